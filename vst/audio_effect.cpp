@@ -1,0 +1,230 @@
+#include "vst/audio_effect.h"
+
+#include <cstring>
+
+namespace {
+
+AudioEffect* effectOf(AEffect* e) { return AudioEffect::fromAeffect(e); }
+
+VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                     void* ptr, float opt) {
+    AudioEffect* effect = effectOf(e);
+    if (!effect)
+        return 0;
+    if (opcode == effClose) {
+        effect->dispatcher(opcode, index, value, ptr, opt);
+        delete effect;
+        return 1;
+    }
+    return effect->dispatcher(opcode, index, value, ptr, opt);
+}
+
+void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs, VstInt32 frames) {
+    if (AudioEffect* effect = effectOf(e))
+        effect->process(inputs, outputs, frames);
+}
+
+void VSTCALLBACK processReplacingEffect(AEffect* e, float** inputs, float** outputs,
+                                        VstInt32 frames) {
+    if (AudioEffect* effect = effectOf(e))
+        effect->processReplacing(inputs, outputs, frames);
+}
+
+void VSTCALLBACK processDoubleEffect(AEffect* e, double** inputs, double** outputs,
+                                     VstInt32 frames) {
+    if (AudioEffect* effect = effectOf(e))
+        effect->processDoubleReplacing(inputs, outputs, frames);
+}
+
+void VSTCALLBACK setParameterEffect(AEffect* e, VstInt32 index, float value) {
+    if (AudioEffect* effect = effectOf(e))
+        effect->setParameter(index, value);
+}
+
+float VSTCALLBACK getParameterEffect(AEffect* e, VstInt32 index) {
+    AudioEffect* effect = effectOf(e);
+    return effect ? effect->getParameter(index) : 0.0f;
+}
+
+} // namespace
+
+AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
+    : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams) {
+    std::memset(&cEffect, 0, sizeof(cEffect));
+    cEffect.magic = kEffectMagic;
+    cEffect.dispatcher = dispatchEffect;
+    cEffect.process = processEffect;
+    cEffect.setParameter = setParameterEffect;
+    cEffect.getParameter = getParameterEffect;
+    cEffect.numPrograms = numPrograms;
+    cEffect.numParams = numParams;
+    cEffect.numInputs = 1;
+    cEffect.numOutputs = 2;
+    cEffect.ioRatio = 1.0f;
+    cEffect.object = this;
+    cEffect.uniqueID = vstFourCharCode('N', 'o', 'E', 'f');
+    cEffect.version = 1;
+    cEffect.processReplacing = processReplacingEffect;
+    cEffect.processDoubleReplacing = processDoubleEffect;
+}
+
+AudioEffect::~AudioEffect() { delete editor; }
+
+VstIntPtr AudioEffect::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                float opt) {
+    return audioMaster ? audioMaster(&cEffect, opcode, index, value, ptr, opt) : 0;
+}
+
+VstInt32 AudioEffect::getMasterVersion() {
+    VstInt32 version = (VstInt32)callHost(audioMasterVersion);
+    return version;
+}
+
+void AudioEffect::setSampleRate(float newRate) { sampleRate = newRate; }
+
+void AudioEffect::setBlockSize(VstInt32 newSize) { blockSize = newSize; }
+
+void AudioEffect::setParameterAutomated(VstInt32 index, float value) {
+    setParameter(index, value);
+    callHost(audioMasterAutomate, index, 0, nullptr, value);
+}
+
+bool AudioEffect::beginEdit(VstInt32 index) {
+    return callHost(audioMasterBeginEdit, index) != 0;
+}
+
+bool AudioEffect::endEdit(VstInt32 index) { return callHost(audioMasterEndEdit, index) != 0; }
+
+void AudioEffect::setEditor(AEffEditor* newEditor) {
+    editor = newEditor;
+    setFlag(effFlagsHasEditor, editor != nullptr);
+}
+
+VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                  float opt) {
+    switch (opcode) {
+    case effOpen:
+        open();
+        return 0;
+    case effClose:
+        close();
+        return 0;
+    case effSetProgram:
+        if (value >= 0 && value < numPrograms)
+            setProgram((VstInt32)value);
+        return 0;
+    case effGetProgram:
+        return getProgram();
+    case effSetProgramName:
+        if (ptr)
+            setProgramName(static_cast<char*>(ptr));
+        return 0;
+    case effGetProgramName:
+        if (ptr)
+            getProgramName(static_cast<char*>(ptr));
+        return 0;
+    case effGetParamLabel:
+        if (ptr)
+            getParameterLabel(index, static_cast<char*>(ptr));
+        return 0;
+    case effGetParamDisplay:
+        if (ptr)
+            getParameterDisplay(index, static_cast<char*>(ptr));
+        return 0;
+    case effGetParamName:
+        if (ptr)
+            getParameterName(index, static_cast<char*>(ptr));
+        return 0;
+    case effSetSampleRate:
+        setSampleRate(opt);
+        return 0;
+    case effSetBlockSize:
+        setBlockSize((VstInt32)value);
+        return 0;
+    case effMainsChanged:
+        if (value)
+            resume();
+        else
+            suspend();
+        return 0;
+    case effEditGetRect:
+        if (editor && ptr)
+            return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+        return 0;
+    case effEditOpen:
+        return editor && editor->open(ptr) ? 1 : 0;
+    case effEditClose:
+        if (editor)
+            editor->close();
+        return 0;
+    case effEditIdle:
+        if (editor)
+            editor->idle();
+        return 0;
+    case effGetChunk:
+        return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
+    case effSetChunk:
+        if (!ptr || value < 0 || value > 0x7fffffff)
+            return 0;
+        return setChunk(ptr, (VstInt32)value, index != 0);
+    default:
+        return 0;
+    }
+}
+
+AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms,
+                           VstInt32 numParams)
+    : AudioEffect(audioMaster, numPrograms, numParams) {}
+
+VstInt32 AudioEffectX::getPlugCategory() {
+    return (cEffect.flags & effFlagsIsSynth) ? kPlugCategSynth : kPlugCategUnknown;
+}
+
+VstInt32 AudioEffectX::getNumMidiInputChannels() {
+    return (cEffect.flags & effFlagsIsSynth) ? 1 : 0;
+}
+
+void AudioEffectX::wantEvents(VstInt32 filter) { callHost(audioMasterWantMidi, 0, filter); }
+
+VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                   float opt) {
+    switch (opcode) {
+    case effProcessEvents:
+        return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
+    case effCanBeAutomated:
+        return canParameterBeAutomated(index) ? 1 : 0;
+    case effGetNumProgramCategories:
+        return getNumCategories();
+    case effGetProgramNameIndexed:
+        return ptr && getProgramNameIndexed((VstInt32)value, index, static_cast<char*>(ptr)) ? 1
+                                                                                             : 0;
+    case effGetPlugCategory:
+        return getPlugCategory();
+    case effGetEffectName:
+        return ptr && getEffectName(static_cast<char*>(ptr)) ? 1 : 0;
+    case effGetVendorString:
+        return ptr && getVendorString(static_cast<char*>(ptr)) ? 1 : 0;
+    case effGetProductString:
+        return ptr && getProductString(static_cast<char*>(ptr)) ? 1 : 0;
+    case effGetVendorVersion:
+        return getVendorVersion();
+    case effCanDo:
+        return ptr ? canDo(static_cast<char*>(ptr)) : 0;
+    case effGetTailSize:
+        return getTailSize();
+    case effGetVstVersion:
+        return getVstVersion();
+    case effEditKeyDown:
+        return editor && editor->onKeyDown(index, (VstInt32)value, (VstInt32)opt) ? 1 : 0;
+    case effEditKeyUp:
+        return editor && editor->onKeyUp(index, (VstInt32)value, (VstInt32)opt) ? 1 : 0;
+    case effSetEditKnobMode:
+        return editor && editor->setKnobMode((VstInt32)value) ? 1 : 0;
+    case effGetNumMidiInputChannels:
+        return getNumMidiInputChannels();
+    case effGetNumMidiOutputChannels:
+        return getNumMidiOutputChannels();
+    default:
+        return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+    }
+}
