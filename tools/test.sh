@@ -6,6 +6,13 @@ cd "$root"
 bash tools/setup.sh
 jobs=$(nproc)
 
+# --- native build and its tests ---
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
+
+# --- Windows cross builds (before ctest: the wine tests load their binaries) ---
+
+# --- sanitizer build of the core tests ---
+
+# --- run every registered test ---
 ctest --test-dir build --output-on-failure -j"$jobs"
