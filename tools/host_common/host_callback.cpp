@@ -56,6 +56,8 @@ VstIntPtr CHostCallback::answer(AEffect* effect, VstInt32 opcode, VstInt32 index
         return (VstIntPtr)sampleRate;
     case audioMasterGetBlockSize:
         return blockSize;
+    case audioMasterGetTime:
+        return reinterpret_cast<VstIntPtr>(timeInfo);
     case audioMasterCanDo:
         return ptr && hostCanDo(static_cast<const char*>(ptr)) ? 1 : 0;
     default:

@@ -24,6 +24,8 @@ public:
     VstIntPtr versionAnswer = 2400;
     float sampleRate = 44100.0f;
     VstInt32 blockSize = 512;
+    // The answer to audioMasterGetTime: the host's transport record (a VstTimeInfo), or null.
+    void* timeInfo = nullptr;
 
     // The function handed to the plug-in's entry point. It finds its CHostCallback through
     // AEffect::user, or, while the entry point runs and user is not set yet, through the one
