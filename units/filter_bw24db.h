@@ -1,0 +1,48 @@
+// Fourth-order Butterworth lowpass (bilinear transform with prewarping) as two biquads; the
+// resonance divides both damping terms by 1 + 40 * resonance. Gain 1 at 0 Hz for any resonance.
+#pragma once
+
+#include "units/synth_rate.h"
+
+class CFilterBw24db {
+public:
+    explicit CFilterBw24db(const SynthRate* rate);
+
+    void setRate(float sampleRate);
+    void setCutoff(float cutoff, float resonance);
+    void reset();
+
+    float getMinCutoff() const { return minCutoff; }
+    float getMaxCutoff() const { return maxCutoff; }
+
+    float process(float in) {
+        const float x = gain * in;
+        const float t1 = x - a1 * s1a - a2 * s2a;
+        const float y1 = t1 + 2.0f * s1a + s2a;
+        s2a = s1a;
+        s1a = t1;
+        const float t2 = y1 - b1 * s1b - b2 * s2b;
+        const float out = t2 + 2.0f * s1b + s2b;
+        s2b = s1b;
+        s1b = t2;
+        return out;
+    }
+
+private:
+    const SynthRate* rate;
+    float fourRateSquared = 0.0f;
+    float eightRateSquared = 0.0f;
+    float twoRate = 0.0f;
+    float piOverRate = 0.0f;
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+    float b1 = 0.0f;
+    float b2 = 0.0f;
+    float s1a = 0.0f;
+    float s2a = 0.0f;
+    float s1b = 0.0f;
+    float s2b = 0.0f;
+    float gain = 0.0f;
+    float minCutoff = 0.0f;
+    float maxCutoff = 0.0f;
+};

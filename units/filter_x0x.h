@@ -1,0 +1,38 @@
+// Two-pole resonator y = c2 * x + c0 * y1 + c1 * y2 (gain 1 at 0 Hz) whose pole radius and angle
+// come from an exponential map of cutoff, filter parameter and resonance. Lowpass only.
+// Caveat: reset clears the coefficients too, so the unit is silent until its next setCutoff.
+#pragma once
+
+#include "units/synth_rate.h"
+
+class CFilterX0x {
+public:
+    explicit CFilterX0x(const SynthRate* rate);
+
+    void setCutoff(float cutoff, float resonance, float param);
+    void reset();
+
+    float getCutoff() const { return cutoff; }
+    float getResonanceQ() const { return resonanceQ; }
+    float getC0() const { return c0; }
+    float getC1() const { return c1; }
+    float getC2() const { return c2; }
+
+    float process(float in) {
+        const float y = c1 * y2 + c0 * y1 + c2 * in;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+private:
+    const SynthRate* rate;
+    float cutoff = 0.0f;
+    float lastResonance = 1.0f;
+    float resonanceQ = 0.0f;
+    float c0 = 0.0f;
+    float c1 = 0.0f;
+    float c2 = 0.0f;
+    float y1 = 0.0f;
+    float y2 = 0.0f;
+};
