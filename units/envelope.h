@@ -1,0 +1,125 @@
+// Attack-hold-decay-sustain-release envelope of straight segments, 0..1. Ramps move full scale
+// in their stage's time; a retrigger attacks from the current level.
+#pragma once
+
+#include <cstdint>
+
+class CEnvelope {
+public:
+    enum Stage { kIdle = -1, kAttack = 0, kHold = 1, kDecay = 2, kSustain = 3, kRelease = 4 };
+
+    CEnvelope();
+
+    // Keeps the times in seconds and re-derives the sample counts for the new rate.
+    void setSampleRate(float rate);
+    void setTimes(float attackSeconds, float holdSeconds, float decaySeconds, float sustainLevel,
+                  float releaseSeconds);
+    void noteOn();
+    void noteOff();
+    void reset();
+    float process();
+
+    int getStage() const { return stage; }
+    float getLevel() const { return level; }
+    int getAttackSamples() const { return attackSamples; }
+    int getHoldSamples() const { return holdSamples; }
+    int getDecaySamples() const { return decaySamples; }
+    int getReleaseSamples() const { return releaseSamples; }
+
+private:
+    int32_t samplesFor(float seconds) const;
+    void deriveCounts();
+
+    float attack = 0.01f;
+    float hold = 0.0f;
+    float decay = 0.25f;
+    float sustain = 0.5f;
+    float release = 0.4f;
+    int32_t attackSamples = 0;
+    int32_t holdSamples = 0;
+    int32_t decaySamples = 0;
+    int32_t releaseSamples = 0;
+    int32_t stage = kIdle;
+    int32_t enteredStage = kIdle;
+    float step = 0.0f;
+    float level = 0.0f;
+    int32_t holdCounter = 0;
+    int32_t holdLength = 0;
+    float sampleRate = 44100.0f;
+};
+
+inline float CEnvelope::process() {
+    float v = level;
+    switch (stage) {
+    case kAttack:
+        if (enteredStage != kAttack) {
+            enteredStage = kAttack;
+            if (attackSamples == 0) {
+                stage = kHold;
+                level = 1.0f;
+                return 1.0f;
+            }
+            step = 1.0f / static_cast<float>(attackSamples);
+        }
+        v = v + step;
+        if (v >= 1.0f) {
+            stage = kHold;
+            v = 1.0f;
+        }
+        level = v;
+        return v;
+    case kHold:
+        if (enteredStage != kHold) {
+            enteredStage = kHold;
+            holdLength = holdSamples;
+            holdCounter = 0;
+        }
+        holdCounter += 1;
+        if (holdCounter >= holdLength)
+            stage = kDecay;
+        level = 1.0f;
+        return 1.0f;
+    case kDecay:
+        if (enteredStage != kDecay) {
+            enteredStage = kDecay;
+            if (decaySamples == 0) {
+                v = sustain;
+                stage = kSustain;
+                level = v;
+                return v;
+            }
+            step = 1.0f / static_cast<float>(decaySamples);
+        }
+        v = v - step;
+        if (v <= sustain) {
+            v = sustain;
+            stage = kSustain;
+        }
+        level = v;
+        return v;
+    case kSustain:
+        v = sustain;
+        level = v;
+        return v;
+    case kRelease:
+        if (enteredStage != kRelease) {
+            enteredStage = kRelease;
+            if (releaseSamples == 0) {
+                stage = kIdle;
+                level = 0.0f;
+                return 0.0f;
+            }
+            step = 1.0f / static_cast<float>(releaseSamples);
+        }
+        v = v - step;
+        if (v <= 0.0f) {
+            v = 0.0f;
+            stage = kIdle;
+        }
+        level = v;
+        return v;
+    default:
+        level = 0.0f;
+        return 0.0f;
+    }
+}

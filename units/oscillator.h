@@ -1,0 +1,133 @@
+// One tone generator: band-limited saw, pulse and triangle from the wavetables of its rate's
+// table set, an interpolated sine, and a 23-bit shift-register noise clocked once per period.
+// Hard sync restarts the phase when the linked oscillator's phase wraps.
+#pragma once
+
+#include <cstdint>
+
+#include "units/noise_register.h"
+#include "units/synth_tables.h"
+
+class COscillator {
+public:
+    enum Wave { kSaw = 0, kPulse = 1, kTri = 2, kSine = 3, kNoise = 4 };
+    static constexpr uint32_t kNoiseSeed = noise_register::kSeed;
+    static constexpr int kFractionBits = 16; // phase: 12-bit index . 16-bit fraction
+
+    COscillator();
+
+    // Switches to another table set (nullptr: the 44100 Hz set) and re-takes the pitch from it.
+    void setTables(const SynthTables* set);
+    void setPitch(int cents);
+    void setWave(int value);
+    void setPulseWidth(int width);
+    void setSync(bool on) { sync = on; }
+    void setLink(COscillator* master) { link = master; }
+
+    float render();
+
+    int getWave() const { return wave; }
+    int getPitch() const { return pitch; }
+    int getPulseWidth() const { return pulseWidth; }
+    int getPhaseIndex() const { return phaseIndex; }
+    int getPhaseFraction() const { return phaseFraction; }
+    uint32_t getNoiseRegister() const { return noiseRegister; }
+    bool getSync() const { return sync; }
+    const COscillator* getLink() const { return link; }
+
+private:
+    float waveValue() const;
+    void advancePhase();
+    void restartFrom(const COscillator& master);
+
+    int32_t wave = kSaw;
+    int32_t pulseWidth = 32768;
+    int32_t pitch = 7200;
+    uint32_t noiseRegister = kNoiseSeed;
+    int32_t phaseIndex = 0;    // 0..4095
+    int32_t phaseFraction = 0; // 0..65535
+    int32_t increment = 0;
+    int32_t incrementFraction = 0;
+    float pulseDc = 0.0f;
+    int32_t pulseOffset = 2048;
+    const float* sawTable = nullptr;
+    const float* parabolaTable = nullptr;
+    bool sync = false;
+    COscillator* link = nullptr;
+
+    // Sync bookkeeping, written by every render: whether the phase wrapped, the 12.16 phase
+    // just after the wrap and the 12.16 step that produced it.
+    bool wrapped = false;
+    int32_t wrapOvershoot = 0;
+    int64_t wrapStep = 0;
+
+    const SynthTables* tables = nullptr;
+    const SynthFixedTables* fixed = nullptr;
+};
+
+inline float COscillator::waveValue() const {
+    const int32_t i = phaseIndex;
+    const int32_t i1 = (i + 1) & SynthTables::kWaveMask;
+    const int32_t u = phaseFraction;
+    const float w = fixed->fractionWeight[u];
+    const float wInv = 1.0f - w;
+    switch (wave) {
+    case kSaw: {
+        const float* s = sawTable;
+        return wInv * s[i] + w * s[i1];
+    }
+    case kPulse: {
+        const float* s = sawTable;
+        const int32_t o = pulseOffset;
+        const float d0 = s[i] - s[(i + o) & SynthTables::kWaveMask];
+        const float d1 = s[i1] - s[(i1 + o) & SynthTables::kWaveMask];
+        const float mixed = wInv * d0 + w * d1;
+        return mixed + pulseDc;
+    }
+    case kTri: {
+        const float* p = parabolaTable;
+        const int32_t half = SynthTables::kWaveSize / 2;
+        const float e0 = p[i] - p[(i + half) & SynthTables::kWaveMask];
+        const float e1 = p[i1] - p[(i1 + half) & SynthTables::kWaveMask];
+        const float mixed = wInv * e0 + w * e1;
+        return mixed * 0.5f;
+    }
+    case kSine: {
+        // 16 fine steps per table step: the top four fraction bits pick the fine step, while
+        // the weight stays the whole fraction.
+        const int32_t j = 16 * i + (u >> 12);
+        const float* s = fixed->sine65536;
+        return wInv * s[j] + w * s[(j + 1) & (SynthFixedTables::kFineSize - 1)];
+    }
+    case kNoise: {
+        return fixed->bipolarRamp[noise_register::outputByte(noiseRegister) * 256];
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+inline void COscillator::advancePhase() {
+    phaseFraction += incrementFraction;
+    if (phaseFraction > 0xFFFF) {
+        phaseIndex += 1;
+        phaseFraction &= 0xFFFF;
+    }
+    phaseIndex += increment;
+    wrapped = phaseIndex >= SynthTables::kWaveSize;
+    if (wrapped) {
+        noiseRegister = noise_register::clock(noiseRegister);
+        phaseIndex &= SynthTables::kWaveMask;
+        wrapOvershoot = (phaseIndex << kFractionBits) | phaseFraction;
+        wrapStep = (static_cast<int64_t>(increment) << kFractionBits) + incrementFraction;
+    }
+}
+
+inline float COscillator::render() {
+    const float out = waveValue();
+    if (sync && link != nullptr && link->wrapped)
+        restartFrom(*link);
+    else
+        advancePhase();
+    return out;
+}

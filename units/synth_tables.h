@@ -1,0 +1,62 @@
+// Lookup tables the sound units read: pitch in cents to phase step and band-limited wavetable
+// pair, and the wavetables themselves. One immutable set per sample rate, built once and cached
+// for the life of the process; the rate-independent tables form one fixed set shared by all.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// Tables that do not depend on the sample rate, built once per process.
+struct SynthFixedTables {
+    static constexpr int kFineSize = 65536;       // sine65536, fractionWeight, bipolarRamp
+    static constexpr int kPulseWidthSteps = 4096; // indexed by pulse width >> 4
+
+    float sine65536[kFineSize];     // sin(k * pi / 32768)
+    float fractionWeight[kFineSize]; // k / 65536, the weight of a 16-bit phase fraction
+    float bipolarRamp[kFineSize];    // (k - 32768) / 32768, -1 .. 32767/32768
+    int32_t pulseOffsetTable[kPulseWidthSteps]; // 4096 - w
+    float pulseDcTable[kPulseWidthSteps];       // w / 2048 - 1
+
+    static const SynthFixedTables& instance();
+};
+
+struct SynthTables {
+    static constexpr int kPitchCount = 14400; // pitches 0..14399 cents
+    static constexpr int kMaxPitch = kPitchCount - 1;
+    static constexpr int kWaveSize = 4096; // steps per wavetable period (12-bit phase index)
+    static constexpr int kWaveMask = kWaveSize - 1;
+    static constexpr int kBandKeyCount = 65536; // half-hertz keys
+    static constexpr int kMaxBandTables = 144;  // at most one wavetable pair per semitone
+    static constexpr int kSemitoneCount = 144;
+    static constexpr float kDefaultRate = 44100.0f;
+    // Rates outside this range (and NaN) are brought into it before building, so a host's
+    // nonsense rate cannot make the harmonic counts or phase steps unbounded.
+    static constexpr float kMinRate = 1000.0f;
+    static constexpr float kMaxRate = 1000000.0f;
+
+    // The cached set for this rate, built on first use (serialised; existing sets never change).
+    static const SynthTables& forRate(float sampleRate);
+    // A fresh set that bypasses the cache.
+    static std::unique_ptr<SynthTables> build(float sampleRate);
+    // The rate a request for sampleRate is built at.
+    static float usableRate(float sampleRate);
+
+    float sampleRate() const { return rate; }
+    const SynthFixedTables& fixed() const { return *fixedTables; }
+
+    // Wavetable pair n for pitch c: n = bandTableIndex[pitchBandKey[c]].
+    const float* sawTable(int n) const { return sawTables[n]; }
+    const float* parabolaTable(int n) const { return parabolaTables[n]; }
+
+    float rate = kDefaultRate;
+    const SynthFixedTables* fixedTables = nullptr;
+    int32_t bandTableCount = 0; // valid pairs in sawTables/parabolaTables
+
+    float pitchFrequency[kPitchCount];         // 6.875 * 2^(c/1200) Hz
+    int32_t pitchIncrement[kPitchCount];       // whole phase steps per sample
+    int32_t pitchIncrementFraction[kPitchCount]; // 16-bit fraction of the phase step
+    int32_t pitchBandKey[kPitchCount];         // trunc(2 * frequency), half-hertz
+    int32_t bandTableIndex[kBandKeyCount];     // half-hertz key -> wavetable pair
+    float sawTables[kMaxBandTables][kWaveSize];      // falling sawtooth, table 0 peaks at +-1
+    float parabolaTables[kMaxBandTables][kWaveSize]; // -1 at k = 0, +1 at k = 2048 (table 0)
+};
