@@ -1,0 +1,101 @@
+// CTavornSynth's parameters: every operation reads the one parameter table, so conversion,
+// field, text and side effect of an index are stated once.
+#include "engine/tavorn_synth.h"
+#include "plugin/parameter_table.h"
+#include "plugin/parameter_texts.h"
+
+namespace {
+
+constexpr int32_t kFilterTypeDirty = 1;
+
+// Dirty, Moog2, Ch12db and 8580 filter in one of four modes; the other types take none.
+bool filterTypeTakesModes(int32_t type) {
+    return type == 1 || type == 3 || type == 4 || type == 6;
+}
+
+int32_t limitedMode(int32_t mode) {
+    return mode < 0 ? 0 : (mode > 3 ? 3 : mode);
+}
+
+} // namespace
+
+// Any thread, the audio thread included (MIDI controllers): plain stores and at most one unit
+// call or one envelope push, nothing that allocates or locks.
+void CTavornSynth::setParameter(VstInt32 index, float value) {
+    if (const ParameterInfo* info = findParameter(index)) {
+        SynthProgram& record = programs[currentProgram];
+        const FieldValue field = fieldForSet(*info, value, record, synthRate.nyquist);
+        switch (info->effect) {
+        case SideEffect::kFilterMode:
+            storeFilterMode(field.whole);
+            break;
+        case SideEffect::kCutoffTarget:
+            writeField(*info, field, record);
+            setCutoffTarget(field.real);
+            break;
+        default:
+            writeField(*info, field, record);
+            writeField(*info, field, live);
+            break;
+        }
+        switch (info->effect) {
+        case SideEffect::kFilterType:
+            // The newly selected unit filters in the mode the program shows.
+            if (filterTypeTakesModes(live.filterType)) {
+                storeFilterMode(limitedMode(record.filterMode));
+            }
+            break;
+        case SideEffect::kGlideSamples:
+            updateGlideSamples(live.glideSpeed);
+            break;
+        case SideEffect::kArpStepSamples:
+            updateArpStepSamples(live.arpSpeed);
+            break;
+        case SideEffect::kEnvelopes:
+            pushEnvelopeTimes();
+            break;
+        case SideEffect::kLfoSettings:
+            pushLfoSettings();
+            break;
+        default:
+            break;
+        }
+    }
+    if (editor != nullptr && editor->isOpen()) {
+        editor->setParameter(index, value);
+    }
+}
+
+float CTavornSynth::getParameter(VstInt32 index) {
+    const ParameterInfo* info = findParameter(index);
+    if (info == nullptr) {
+        return 0.0f;
+    }
+    return normalizedFromField(*info, readField(*info, programs[currentProgram]),
+                               synthRate.nyquist);
+}
+
+// The only place a filter unit receives a mode; the mode the unit took is what the program
+// and the live settings keep (0 for the types without modes).
+void CTavornSynth::storeFilterMode(VstInt32 mode) {
+    const int32_t type = live.filterType;
+    int32_t stored = 0;
+    if (filterTypeTakesModes(type)) {
+        setFilterUnitMode(type, mode);
+        stored = type == kFilterTypeDirty ? getFilterUnitMode(type) : mode;
+    }
+    live.filterMode = stored;
+    programs[currentProgram].filterMode = stored;
+}
+
+void CTavornSynth::getParameterName(VstInt32 index, char* text) {
+    writeParameterName(index, text);
+}
+
+void CTavornSynth::getParameterLabel(VstInt32 index, char* label) {
+    writeParameterLabel(index, label);
+}
+
+void CTavornSynth::getParameterDisplay(VstInt32 index, char* text) {
+    writeParameterDisplay(index, programs[currentProgram], text);
+}
