@@ -153,6 +153,4 @@ private:
     void flushEventsAtBlockEnd();
     void startGlide(int32_t pitch);
     void advanceGlide();
-    void advanceArpeggio(int64_t& coarse);
-    void limitLiveIndices();
 };

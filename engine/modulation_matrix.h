@@ -1,0 +1,132 @@
+// The four-slot modulation matrix: each slot scales one source and adds it to one per-sample
+// working value, which is bounded right after that slot. Live settings are never changed.
+#pragma once
+
+#include "plugin/synth_program.h"
+#include "engine/float_to_int.h"
+
+#include <cstdint>
+
+// Source numbers; 0 is "None".
+enum ModSource : int32_t {
+    kSourceNone = 0,
+    kSourceVelocity = 1,
+    kSourceCtrl1 = 2,
+    kSourceModEnvelope = 3,
+    kSourceLfo = 4,
+    kSourceLfoTimesEnvelope = 5,
+    kNumModSources = 6,
+};
+
+enum ModDestination : int32_t {
+    kDestVolume = 0,
+    kDestPanning,
+    kDestCutoff,
+    kDestResonance,
+    kDestPitch,
+    kDestOscVolume1,
+    kDestOscVolume2,
+    kDestOscVolume3,
+    kDestPitch1,
+    kDestPitch2,
+    kDestPitch3,
+    kDestPulseWidth1,
+    kDestPulseWidth2,
+    kDestPulseWidth3,
+    kDestLfoSpeed,
+    kDestFilterParam,
+    kNumModDestinations,
+};
+
+// The loop's working copies for one sample. Pitches and pulse widths are 64-bit so that no sum
+// of contributions can overflow; they are clamped before they reach a unit.
+struct ModWorkingValues {
+    float volume;
+    float panning;
+    float cutoff;
+    float resonance;
+    float filterParam;
+    int64_t fine;
+    float oscVolume[3];
+    int64_t pitch[3];
+    int64_t pulseWidth[3];
+    bool pulseWidthSet[3];
+    float lfoSpeed;
+    bool lfoSpeedSet;
+};
+
+// Clamps to lo..hi; NaN gives lo.
+inline float clampToRange(float x, float lo, float hi) {
+    x = x > lo ? x : lo;
+    return x < hi ? x : hi;
+}
+
+// True when any slot has a source, so the loop can skip the matrix otherwise.
+inline bool anyModSlotActive(const ModSlot (&slots)[4]) {
+    for (const ModSlot& slot : slots)
+        if (slot.source >= kSourceVelocity && slot.source < kNumModSources)
+            return true;
+    return false;
+}
+
+// sources[s] is the value of source s in this sample (index 0 unused).
+inline void applyModulation(const ModSlot (&slots)[4], const float (&sources)[kNumModSources],
+                            float nyquist, ModWorkingValues& w) {
+    constexpr float kLevelScale = 0.001f;
+    constexpr float kPulseWidthScale = 6.5536f; // amount 100 x multiply 100 spans 65536
+    for (const ModSlot& slot : slots) {
+        const int32_t source = slot.source;
+        if (source < kSourceVelocity || source >= kNumModSources)
+            continue;
+        float value = sources[source] * slot.amount;
+        value = value * slot.multiply;
+        const int32_t destination = slot.destination;
+        switch (destination) {
+        case kDestVolume:
+            w.volume = clampToRange(w.volume + value * kLevelScale, 0.0f, 10.0f);
+            break;
+        case kDestPanning:
+            w.panning = clampToRange(w.panning + value * kLevelScale, 0.0f, 1.0f);
+            break;
+        case kDestCutoff:
+            w.cutoff = clampToRange(w.cutoff + value, 0.0f, nyquist);
+            break;
+        case kDestResonance:
+            w.resonance = clampToRange(w.resonance + value * kLevelScale, 0.0f, 1.0f);
+            break;
+        case kDestPitch:
+            w.fine += roundToInt32(value);
+            break;
+        case kDestOscVolume1:
+        case kDestOscVolume2:
+        case kDestOscVolume3: {
+            float& v = w.oscVolume[destination - kDestOscVolume1];
+            v = clampToRange(v + value * kLevelScale, 0.0f, 10.0f);
+            break;
+        }
+        case kDestPitch1:
+        case kDestPitch2:
+        case kDestPitch3:
+            w.pitch[destination - kDestPitch1] += roundToInt32(value);
+            break;
+        case kDestPulseWidth1:
+        case kDestPulseWidth2:
+        case kDestPulseWidth3: {
+            const int32_t j = destination - kDestPulseWidth1;
+            const float scaled = value * kPulseWidthScale;
+            w.pulseWidth[j] += roundToInt32(scaled);
+            w.pulseWidthSet[j] = true;
+            break;
+        }
+        case kDestLfoSpeed:
+            w.lfoSpeed = w.lfoSpeed + value;
+            w.lfoSpeedSet = true;
+            break;
+        case kDestFilterParam:
+            w.filterParam = clampToRange(w.filterParam + value * kLevelScale, -1.0f, 1.0f);
+            break;
+        default:
+            break;
+        }
+    }
+}

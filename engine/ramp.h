@@ -1,0 +1,19 @@
+// A float value moving toward a target by a fixed step per sample; a step of 0 means at rest.
+// Used for the cutoff, velocity and controller-1 ramps.
+#pragma once
+
+inline void advanceRamp(float& value, float& step, float target) {
+    if (step == 0.0f)
+        return;
+    value = value + step;
+    if ((step > 0.0f && value >= target) || (step < 0.0f && value <= target)) {
+        value = target;
+        step = 0.0f;
+    }
+}
+
+// Starts a ramp that covers the distance to target in 1 / rampFactor samples.
+inline void startRamp(float value, float& step, float& target, float newTarget, float rampFactor) {
+    target = newTarget;
+    step = newTarget == value ? 0.0f : (newTarget - value) * rampFactor;
+}

@@ -1,0 +1,166 @@
+// Construction and destruction of the instrument, resume, sample-rate changes and the pushes of
+// live settings into the units.
+#include "engine/filter_dispatch.h"
+#include "engine/float_mode_guard.h"
+#include "engine/tavorn_synth.h"
+#include "units/envelope.h"
+#include "units/lfo.h"
+#include "units/oscillator.h"
+#include "units/synth_tables.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr VstInt32 kUniqueId = vstFourCharCode('Q', 'x', 'M', 'b');
+constexpr int kResumeSettleSamples = 1000; // silent samples that settle the selected filter
+
+} // namespace
+
+CTavornSynth::CTavornSynth(audioMasterCallback audioMaster, EditorFactory makeEditor)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
+    synthRate.set(kInitialSampleRate);
+    tables = &SynthTables::forRate(synthRate.sampleRate);
+    rampFactor = static_cast<float>(1.0 / (0.05 * synthRate.sampleRate));
+
+    for (COscillator*& oscillator : oscillators) {
+        oscillator = new COscillator();
+        oscillator->setTables(tables);
+    }
+    // Each oscillator is linked to its predecessor in the ring, the one its hard sync follows.
+    oscillators[0]->setLink(oscillators[2]);
+    oscillators[1]->setLink(oscillators[0]);
+    oscillators[2]->setLink(oscillators[1]);
+
+    ampEnvelope = new CEnvelope();
+    modEnvelope = new CEnvelope();
+    ampEnvelope->setSampleRate(synthRate.sampleRate);
+    modEnvelope->setSampleRate(synthRate.sampleRate);
+    lfo = new CLfo();
+    lfo->setSampleRate(synthRate.sampleRate);
+    eventQueue = new MidiEventQueue();
+
+    filterDirty = new CFilterDirty(&synthRate);
+    filterMoog = new CFilterMoog(&synthRate);
+    filterMoog2 = new CFilterMoog2(&synthRate);
+    filterCh12db = new CFilterCh12db(&synthRate);
+    filterX0x = new CFilterX0x(&synthRate);
+    filter8580 = new CFilter8580(&synthRate);
+    filterBw24db = new CFilterBw24db(&synthRate);
+
+    initPrograms();
+
+    pendingOffset = 0;
+    filterUpdateCounter = 0;
+    currentNote = -1;
+
+    if (audioMaster) {
+        setNumInputs(0);
+        setNumOutputs(2);
+        canProcessReplacing();
+        programsAreChunks();
+        isSynth();
+        setUniqueID(kUniqueId);
+    }
+    if (makeEditor)
+        setEditor(makeEditor(this));
+}
+
+CTavornSynth::~CTavornSynth() {
+    for (COscillator* oscillator : oscillators)
+        delete oscillator;
+    ampEnvelope->reset();
+    modEnvelope->reset();
+    delete ampEnvelope;
+    delete modEnvelope;
+    delete lfo;
+    delete eventQueue;
+    delete filterDirty;
+    delete filterMoog;
+    delete filterMoog2;
+    delete filterCh12db;
+    delete filterX0x;
+    delete filter8580;
+    delete filterBw24db;
+}
+
+void CTavornSynth::resetFilters() {
+    filterDirty->reset();
+    filterMoog->reset();
+    filterMoog2->reset();
+    filterCh12db->reset();
+    filterX0x->reset();
+    filter8580->reset();
+    filterBw24db->reset();
+}
+
+void CTavornSynth::resume() {
+    wantEvents(1);
+    CFloatModeGuard floatMode; // the settling samples run as the render loop would run them
+    ampEnvelope->reset();
+    modEnvelope->reset();
+    resetFilters();
+    velocityValue = 0.0f;
+    ctrl1Value = 0.0f;
+    velocityStep = 0.0f;
+    ctrl1Step = 0.0f;
+    filterUpdateCounter = kFilterUpdateInterval;
+    updateFilter(live.cutoff, live.resonance, live.filterParam);
+    cutoffStep = 0.0f;
+    const int32_t type = live.filterType;
+    for (int i = 0; i < kResumeSettleSamples; ++i)
+        processFilter(type, 0.0f);
+}
+
+// A new rate re-derives everything that depends on it, so the instrument sounds the same at
+// every rate. The filter coefficients follow at their next update.
+void CTavornSynth::setSampleRate(float newRate) {
+    if (!std::isfinite(newRate) || newRate <= 0.0f)
+        return;
+    AudioEffectX::setSampleRate(newRate);
+    if (newRate == synthRate.sampleRate)
+        return;
+    synthRate.set(newRate);
+    tables = &SynthTables::forRate(newRate);
+    for (COscillator* oscillator : oscillators)
+        oscillator->setTables(tables);
+    rampFactor = static_cast<float>(1.0 / (0.05 * newRate));
+    filter8580->setRate(newRate);
+    filterBw24db->setRate(newRate);
+    ampEnvelope->setSampleRate(newRate);
+    modEnvelope->setSampleRate(newRate);
+    lfo->setSampleRate(newRate);
+    updateArpStepSamples(live.arpSpeed);
+    updateGlideSamples(live.glideSpeed);
+}
+
+void CTavornSynth::pushEnvelopeTimes() {
+    ampEnvelope->setTimes(live.ampAttack, live.ampHold, live.ampDecay, live.ampSustain,
+                          live.ampRelease);
+    modEnvelope->setTimes(live.modAttack, live.modHold, live.modDecay, live.modSustain,
+                          live.modRelease);
+}
+
+void CTavornSynth::pushLfoSettings() {
+    lfo->set(live.lfoPulseWidth, live.lfoTrigger != 0, live.lfoWave, live.lfoSpeed);
+}
+
+void CTavornSynth::setFilterUnitMode(VstInt32 type, VstInt32 mode) {
+    switch (type) {
+    case 1: filterDirty->setMode(mode); break;
+    case 3: filterMoog2->setMode(mode); break;
+    case 4: filterCh12db->setMode(mode); break;
+    case 6: filter8580->setMode(mode); break;
+    default: break;
+    }
+}
+
+VstInt32 CTavornSynth::getFilterUnitMode(VstInt32 type) const {
+    switch (type) {
+    case 1: return filterDirty->getMode();
+    case 3: return filterMoog2->getMode();
+    case 4: return filterCh12db->getMode();
+    case 6: return filter8580->getMode();
+    default: return 0;
+    }
+}
