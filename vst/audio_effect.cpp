@@ -1,22 +1,36 @@
 #include "vst/audio_effect.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 AudioEffect* effectOf(AEffect* e) { return AudioEffect::fromAeffect(e); }
 
+// The host calls through a C interface: no exception may cross it, so one that escapes an
+// operation (an allocation failing while an editor opens, say) becomes the answer 0.
 VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                      void* ptr, float opt) {
     AudioEffect* effect = effectOf(e);
     if (!effect)
         return 0;
-    if (opcode == effClose) {
-        effect->dispatcher(opcode, index, value, ptr, opt);
-        delete effect;
-        return 1;
+    try {
+        if (opcode == effClose) {
+            effect->dispatcher(opcode, index, value, ptr, opt);
+            delete effect;
+            return 1;
+        }
+        return effect->dispatcher(opcode, index, value, ptr, opt);
+    } catch (...) {
+        return 0;
     }
-    return effect->dispatcher(opcode, index, value, ptr, opt);
+}
+
+// Writes the empty text into a host buffer that a refused text request leaves unanswered.
+VstIntPtr emptyText(void* ptr) {
+    if (ptr)
+        *static_cast<char*>(ptr) = 0;
+    return 0;
 }
 
 void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs, VstInt32 frames) {
@@ -96,12 +110,15 @@ bool AudioEffect::beginEdit(VstInt32 index) {
 bool AudioEffect::endEdit(VstInt32 index) { return callHost(audioMasterEndEdit, index) != 0; }
 
 void AudioEffect::setEditor(AEffEditor* newEditor) {
+    if (editor != newEditor)
+        delete editor;
     editor = newEditor;
     setFlag(effFlagsHasEditor, editor != nullptr);
 }
 
 VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                   float opt) {
+    const bool parameterInRange = index >= 0 && index < numParams;
     switch (opcode) {
     case effOpen:
         open();
@@ -124,19 +141,24 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             getProgramName(static_cast<char*>(ptr));
         return 0;
     case effGetParamLabel:
-        if (ptr)
-            getParameterLabel(index, static_cast<char*>(ptr));
+        if (!ptr || !parameterInRange)
+            return emptyText(ptr);
+        getParameterLabel(index, static_cast<char*>(ptr));
         return 0;
     case effGetParamDisplay:
-        if (ptr)
-            getParameterDisplay(index, static_cast<char*>(ptr));
+        if (!ptr || !parameterInRange)
+            return emptyText(ptr);
+        getParameterDisplay(index, static_cast<char*>(ptr));
         return 0;
     case effGetParamName:
-        if (ptr)
-            getParameterName(index, static_cast<char*>(ptr));
+        if (!ptr || !parameterInRange)
+            return emptyText(ptr);
+        getParameterName(index, static_cast<char*>(ptr));
         return 0;
     case effSetSampleRate:
-        setSampleRate(opt);
+        // A rate of zero, below zero or not a number has no meaning: it is ignored.
+        if (std::isfinite(opt) && opt > 0.0f)
+            setSampleRate(opt);
         return 0;
     case effSetBlockSize:
         setBlockSize((VstInt32)value);
@@ -148,8 +170,11 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             suspend();
         return 0;
     case effEditGetRect:
-        if (editor && ptr)
+        if (!ptr)
+            return 0;
+        if (editor)
             return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+        *static_cast<ERect**>(ptr) = nullptr;
         return 0;
     case effEditOpen:
         return editor && editor->open(ptr) ? 1 : 0;
@@ -164,7 +189,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effGetChunk:
         return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
     case effSetChunk:
-        if (!ptr || value < 0 || value > 0x7fffffff)
+        if (!ptr || value < 0 || (int64_t)value > (int64_t)INT32_MAX)
             return 0;
         return setChunk(ptr, (VstInt32)value, index != 0);
     default:
@@ -196,8 +221,9 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     case effGetNumProgramCategories:
         return getNumCategories();
     case effGetProgramNameIndexed:
-        return ptr && getProgramNameIndexed((VstInt32)value, index, static_cast<char*>(ptr)) ? 1
-                                                                                             : 0;
+        if (!ptr || index < 0 || index >= numPrograms)
+            return emptyText(ptr);
+        return getProgramNameIndexed((VstInt32)value, index, static_cast<char*>(ptr)) ? 1 : 0;
     case effGetPlugCategory:
         return getPlugCategory();
     case effGetEffectName:

@@ -13,6 +13,7 @@ public:
     explicit AEffEditor(AudioEffect* effect) : effect(effect) {}
     virtual ~AEffEditor() = default;
 
+    // All of these run on the host's user-interface thread.
     virtual bool getRect(ERect** rect) {
         *rect = nullptr;
         return false;
@@ -45,13 +46,17 @@ class AudioEffect {
 public:
     AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
     virtual ~AudioEffect();
+    // The record points back at this object, so an instance is never copied.
+    AudioEffect(const AudioEffect&) = delete;
+    AudioEffect& operator=(const AudioEffect&) = delete;
 
     AEffect* getAeffect() { return &cEffect; }
     static AudioEffect* fromAeffect(AEffect* effect) {
         return effect ? static_cast<AudioEffect*>(effect->object) : nullptr;
     }
 
-    // Opcode entry: any thread the host chooses.
+    // Opcode entry, on whatever thread the host sends the opcode from. Checks pointers and
+    // indices before calling the operations below, so they see only what they can act on.
     virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                  float opt);
 
@@ -62,32 +67,41 @@ public:
     virtual void resume() {}                            // UI thread, processing off
     virtual void setSampleRate(float sampleRate);       // UI thread, processing off
     virtual void setBlockSize(VstInt32 blockSize);      // UI thread, processing off
+    // Audio thread: overwrite (processReplacing) or add into (process) the outputs.
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) = 0;
     virtual void process(float** /*inputs*/, float** /*outputs*/, VstInt32 /*sampleFrames*/) {}
+    // Audio thread; not announced (no effFlagsCanDoubleReplacing), so it does nothing.
     virtual void processDoubleReplacing(double** /*inputs*/, double** /*outputs*/,
                                         VstInt32 /*sampleFrames*/) {}
     virtual void setParameter(VstInt32 /*index*/, float /*value*/) {} // any thread
     virtual float getParameter(VstInt32 /*index*/) { return 0; }      // any thread
+    // UI thread; program is within 0..numPrograms-1 when it comes through the dispatcher.
     virtual void setProgram(VstInt32 program) { curProgram = program; }
-    virtual VstInt32 getProgram() { return curProgram; }
+    virtual VstInt32 getProgram() { return curProgram; } // UI thread
+    // UI thread; the texts are never null when they come through the dispatcher, and the
+    // parameter index is within 0..numParams-1.
     virtual void setProgramName(char* /*name*/) {}
     virtual void getProgramName(char* name) { *name = 0; }
     virtual void getParameterLabel(VstInt32 /*index*/, char* label) { *label = 0; }
     virtual void getParameterDisplay(VstInt32 /*index*/, char* text) { *text = 0; }
     virtual void getParameterName(VstInt32 /*index*/, char* text) { *text = 0; }
+    // UI thread: the plug-in's state as one program (isPreset) or the bank; returns the size.
     virtual VstInt32 getChunk(void** data, bool /*isPreset*/) {
         *data = nullptr;
         return 0;
     }
+    // UI thread: restores a chunk of byteSize bytes; returns what the plug-in accepted.
     virtual VstInt32 setChunk(void* /*data*/, VstInt32 /*byteSize*/, bool /*isPreset*/) {
         return 0;
     }
 
-    // --- Called by the plug-in towards the host ---
+    // --- Called by the plug-in towards the host (from the thread that made the change) ---
     // Runs setParameter, then reports the change with audioMasterAutomate.
     virtual void setParameterAutomated(VstInt32 index, float value);
+    // Bracket a user's gesture on one parameter (audioMasterBeginEdit / audioMasterEndEdit).
     virtual bool beginEdit(VstInt32 index);
     virtual bool endEdit(VstInt32 index);
+    // The host's VST version (audioMasterVersion); 0 when there is no host or it is too old.
     VstInt32 getMasterVersion();
     audioMasterCallback getAudioMaster() const { return audioMaster; }
 
@@ -101,7 +115,7 @@ public:
     void canProcessReplacing(bool state = true) { setFlag(effFlagsCanReplacing, state); }
     void programsAreChunks(bool state = true) { setFlag(effFlagsProgramChunks, state); }
     void setInitialDelay(VstInt32 delay) { cEffect.initialDelay = delay; }
-    // Takes ownership of the editor; sets or clears effFlagsHasEditor.
+    // Takes ownership of the editor (deleting a previous one); sets or clears effFlagsHasEditor.
     void setEditor(AEffEditor* newEditor);
     AEffEditor* getEditor() const { return editor; }
 
@@ -130,7 +144,10 @@ public:
                          float opt) override;
 
     // --- 2.x operations called by the host ---
-    virtual VstInt32 processEvents(VstEvents* /*events*/) { return 0; } // audio thread
+    // Audio thread, just before the block the events belong to; events is never null.
+    virtual VstInt32 processEvents(VstEvents* /*events*/) { return 0; }
+    // The rest run on the UI thread (or a host's scanning thread). Text buffers are never null;
+    // index is within 0..numPrograms-1 for getProgramNameIndexed.
     virtual bool getProgramNameIndexed(VstInt32 /*category*/, VstInt32 /*index*/, char* /*text*/) {
         return false;
     }
@@ -139,10 +156,13 @@ public:
     virtual bool getVendorString(char* /*text*/) { return false; }
     virtual bool getProductString(char* /*text*/) { return false; }
     virtual VstInt32 getVendorVersion() { return 0; }
+    // 1 yes, -1 no, 0 don't know.
     virtual VstInt32 canDo(char* /*text*/) { return 0; }
+    // kPlugCategSynth when effFlagsIsSynth is set.
     virtual VstInt32 getPlugCategory();
     virtual VstInt32 getVstVersion() { return 2400; }
     virtual bool canParameterBeAutomated(VstInt32 /*index*/) { return true; }
+    // 1 when effFlagsIsSynth is set.
     virtual VstInt32 getNumMidiInputChannels();
     virtual VstInt32 getNumMidiOutputChannels() { return 0; }
     virtual VstInt32 getTailSize() { return 0; }
@@ -150,6 +170,6 @@ public:
     // --- Set-up and host requests ---
     void isSynth(bool state = true) { setFlag(effFlagsIsSynth, state); }
     void noTail(bool state = true) { setFlag(effFlagsNoSoundInStop, state); }
-    // Asks the host for MIDI input (audioMasterWantMidi).
+    // Asks the host for MIDI input (audioMasterWantMidi), usually from resume.
     void wantEvents(VstInt32 filter = 1);
 };

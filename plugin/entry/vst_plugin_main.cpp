@@ -1,0 +1,62 @@
+// The plug-in binary's exported entry point, VSTPluginMain, and the old name main at the same
+// address; on Windows also the DLL's load notification, which keeps the module handle.
+#include <new>
+
+#include "engine/tavorn_synth.h"
+#include "plugin/entry/module_handle.h"
+
+#ifdef TAVORN_WITH_EDITOR
+#include "editor/tavorn_editor.h"
+#endif
+
+#ifdef _WIN32
+#include <windows.h>
+#define TAVORN_EXPORT
+#else
+#define TAVORN_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+#ifdef TAVORN_WITH_EDITOR
+// Without memory for the editor the instance works without one (effFlagsHasEditor cleared).
+AEffEditor* makeEditor(AudioEffect* effect) {
+    try {
+        return createTavornEditor(effect);
+    } catch (...) {
+        return nullptr;
+    }
+}
+constexpr CTavornSynth::EditorFactory kEditorFactory = makeEditor;
+#else
+constexpr CTavornSynth::EditorFactory kEditorFactory = nullptr;
+#endif
+
+} // namespace
+
+extern "C" TAVORN_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback host) {
+    // A host that does not say its version (answers 0) is too old for a 2.4 plug-in.
+    if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    try {
+        CTavornSynth* synth = new CTavornSynth(host, kEditorFactory);
+        return synth->getAeffect();
+    } catch (...) {
+        // Out of memory (or any other failure) gives no plug-in; nothing may reach the host.
+        return nullptr;
+    }
+}
+
+#ifdef _WIN32
+// Windows exports main through the .def file (main=VSTPluginMain).
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+    if (reason == DLL_PROCESS_ATTACH)
+        setTavornModuleHandle(instance);
+    return TRUE;
+}
+#else
+// main as a second symbol of the same function; C++ forbids declaring a function named main
+// with this signature, so the alias takes the name through its assembler label.
+extern "C" TAVORN_EXPORT AEffect* vstMainAlias(audioMasterCallback host) __asm__("main")
+    __attribute__((alias("VSTPluginMain")));
+#endif

@@ -1,0 +1,170 @@
+// tavorn-test-host: a VST 2.4 host for tests. It loads a plug-in binary as a host does and
+//   check PLUGIN [--editor yes|no]   checks TavornMicro's whole host interface
+//   rates PLUGIN                     checks timing after a sample-rate change
+//   render PLUGIN OUT                renders the fixed scenario to OUT (float32 stereo)
+//   compare A B TOLERANCE            compares two renders sample by sample
+//   play PLUGIN NOTE HZ [I=V ...]    plays NOTE on any synth (parameters I set to V first) and
+//                                    checks that it sounds at HZ (0: any pitch)
+//   pitch WAV HZ FROM TO             checks the pitch of a WAV file between FROM and TO seconds
+// Each prints one line per check and exits 0 when all passed.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/host_common/plugin_instance.h"
+#include "tools/test_host/signal_analysis.h"
+#include "tools/test_host/tavorn_checks.h"
+
+namespace {
+
+constexpr double kPitchToleranceCents = 20.0;
+
+int usage() {
+    std::fprintf(stderr, "usage: tavorn-test-host check|rates|render|compare|play|pitch ...\n");
+    return 2;
+}
+
+bool loadOrReport(CPluginLibrary& library, const char* path, CCheckReport& report) {
+    bool loaded = library.load(path);
+    report.check(loaded, std::string("load ") + path, library.error());
+    return loaded;
+}
+
+std::vector<float> readFloats(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    if (!samples.empty())
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+int compareRenders(const char* a, const char* b, double tolerance) {
+    CCheckReport report;
+    std::vector<float> first = readFloats(a), second = readFloats(b);
+    report.check(!first.empty() && first.size() == second.size(), "renders have equal length",
+                 std::to_string(first.size()) + " and " + std::to_string(second.size()));
+    double worst = 0.0, level = 0.0;
+    size_t worstAt = 0;
+    for (size_t i = 0; i < std::min(first.size(), second.size()); ++i) {
+        double difference = std::fabs((double)first[i] - (double)second[i]);
+        if (!(difference <= worst)) {
+            worst = difference;
+            worstAt = i;
+        }
+        level = std::max(level, std::fabs((double)first[i]));
+    }
+    report.check(level > 1e-3, "the render is not silent");
+    report.check(worst <= tolerance, "renders agree within " + std::to_string(tolerance),
+                 "largest difference " + std::to_string(worst) + " at sample " +
+                     std::to_string(worstAt));
+    return report.finish();
+}
+
+int playNote(const char* path, int note, double expectedHz, int argc, char** argv) {
+    CCheckReport report;
+    CPluginLibrary library;
+    if (!loadOrReport(library, path, report))
+        return report.finish();
+    CHostCallback host;
+    auto plugin = CPluginInstance::create(library, host);
+    if (!report.check(plugin != nullptr, "the entry point gives a record"))
+        return report.finish();
+    const AEffect* e = plugin->effect();
+    std::printf("# %s by %s: %d parameters, %d programs, %d in, %d out, flags 0x%x\n",
+                plugin->text(effGetEffectName).c_str(), plugin->text(effGetVendorString).c_str(),
+                e->numParams, e->numPrograms, e->numInputs, e->numOutputs, e->flags);
+    report.check((e->flags & effFlagsIsSynth) && e->numOutputs >= 1 && e->processReplacing,
+                 "an instrument with outputs and processReplacing");
+    bool named = true;
+    for (VstInt32 i = 0; i < e->numParams; ++i)
+        named = named && !plugin->text(effGetParamName, i).empty();
+    report.check(named, "every parameter has a name");
+    plugin->start(44100.0f, 256);
+    for (int i = 0; i < argc; ++i) {
+        VstInt32 index = 0;
+        float value = 0;
+        if (std::sscanf(argv[i], "%d=%f", &index, &value) == 2)
+            plugin->setParameter(index, value);
+    }
+    std::vector<float> left, right;
+    plugin->render({{64, 0x90, (unsigned char)note, 100}, {33075, 0x80, (unsigned char)note, 0}},
+                   44100, 256, left, right);
+    double level = rootMeanSquare(left.data() + 4410, 22050);
+    bool finite = true;
+    for (float sample : left)
+        finite = finite && std::isfinite(sample);
+    report.check(level > 1e-4 && finite, "the note sounds", "rms " + std::to_string(level));
+    if (expectedHz > 0) {
+        double hz = estimateFundamental(left.data() + 8820, 8192, 44100.0);
+        report.check(std::fabs(centsBetween(hz, expectedHz)) < kPitchToleranceCents,
+                     "the note sounds at " + std::to_string(expectedHz) + " Hz",
+                     "measured " + std::to_string(hz) + " Hz");
+    }
+    plugin->close();
+    return report.finish();
+}
+
+int checkWavPitch(const char* path, double expectedHz, double from, double to) {
+    CCheckReport report;
+    CWavAudio audio;
+    std::string error;
+    if (!report.check(readWav(path, audio, error), std::string("read ") + path, error))
+        return report.finish();
+    size_t begin = (size_t)std::max(0.0, from * audio.sampleRate);
+    size_t end = std::min(audio.mono.size(), (size_t)std::max(0.0, to * audio.sampleRate));
+    report.check(end > begin + 4096, "the file covers the window",
+                 std::to_string(audio.mono.size()) + " frames");
+    if (end <= begin + 4096)
+        return report.finish();
+    double level = rootMeanSquare(audio.mono.data() + begin, end - begin);
+    report.check(level > 1e-3, "the window is not silent", "rms " + std::to_string(level));
+    double hz = estimateFundamental(audio.mono.data() + begin, end - begin, audio.sampleRate);
+    report.check(std::fabs(centsBetween(hz, expectedHz)) < kPitchToleranceCents,
+                 "pitch is " + std::to_string(expectedHz) + " Hz",
+                 "measured " + std::to_string(hz) + " Hz");
+    return report.finish();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3)
+        return usage();
+    std::string command = argv[1];
+    if (command == "compare" && argc >= 5)
+        return compareRenders(argv[2], argv[3], std::atof(argv[4]));
+    if (command == "pitch" && argc >= 6)
+        return checkWavPitch(argv[2], std::atof(argv[3]), std::atof(argv[4]),
+                             std::atof(argv[5]));
+    if (command == "play" && argc >= 5)
+        return playNote(argv[2], std::atoi(argv[3]), std::atof(argv[4]), argc - 5, argv + 5);
+
+    CCheckReport report;
+    CPluginLibrary library;
+    if (command == "check") {
+        bool expectEditor = argc >= 5 && std::strcmp(argv[3], "--editor") == 0 &&
+                            std::strcmp(argv[4], "yes") == 0;
+        if (loadOrReport(library, argv[2], report))
+            checkTavornInterface(library, expectEditor, report);
+        return report.finish();
+    }
+    if (command == "rates") {
+        if (loadOrReport(library, argv[2], report))
+            checkRateIndependence(library, report);
+        return report.finish();
+    }
+    if (command == "render" && argc >= 4) {
+        if (loadOrReport(library, argv[2], report))
+            report.check(renderScenario(library, argv[3]), "render the scenario to " +
+                                                               std::string(argv[3]));
+        return report.finish();
+    }
+    return usage();
+}

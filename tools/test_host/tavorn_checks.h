@@ -1,0 +1,17 @@
+// The checks the test host runs against a TavornMicro binary through the VST 2.4 interface.
+#pragma once
+
+#include <string>
+
+#include "tools/host_common/plugin_library.h"
+#include "tools/test_host/check_report.h"
+
+// Identity, record, texts, parameters, programs, chunks, MIDI, automation and hostile input.
+void checkTavornInterface(const CPluginLibrary& library, bool expectEditor, CCheckReport& report);
+
+// A note's envelope, LFO, arpeggio and glide last as long in seconds at 48000 Hz as at 44100 Hz
+// after the rate changes on an instance set up at 44100 Hz.
+void checkRateIndependence(const CPluginLibrary& library, CCheckReport& report);
+
+// Renders the fixed scenario and writes it as interleaved little-endian 32-bit floats.
+bool renderScenario(const CPluginLibrary& library, const std::string& outputPath);
