@@ -1,0 +1,213 @@
+#include "units/synth_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kSize = SynthTables::kWaveSize;
+
+// Harmonic count of every wavetable pair, from the semitone walk: a new pair wherever the
+// number of harmonics below Nyquist changes.
+std::vector<int> harmonicCounts(const SynthTables& set) {
+    std::vector<int> counts;
+    const float nyquist = set.sampleRate() * 0.5f;
+    for (int s = 0; s < SynthTables::kSemitoneCount; ++s) {
+        const int t = static_cast<int>(nyquist / set.pitchFrequency[100 * s]);
+        if (counts.empty() || counts.back() != t)
+            counts.push_back(t);
+    }
+    return counts;
+}
+
+// The wavetable pair as a direct harmonic sum in float, one pass of 4096 samples per harmonic.
+struct DirectPair {
+    std::vector<float> saw = std::vector<float>(kSize, 0.0f);
+    std::vector<float> parabola = std::vector<float>(kSize, kPi * kPi / 3.0f);
+};
+
+DirectPair directSum(int t) {
+    std::vector<float> sine(kSize);
+    const float twoPi = 2.0f * kPi;
+    for (int k = 0; k < kSize; ++k) {
+        const float angle = static_cast<float>(k) * (twoPi * (1.0f / 4096.0f));
+        sine[k] = static_cast<float>(std::sin(static_cast<double>(angle)));
+    }
+    DirectPair pair;
+    const float angleStep = (kPi * 0.5f) / static_cast<float>(t);
+    for (int h = 1; h <= t; ++h) {
+        const float angle = static_cast<float>(h - 1) * angleStep;
+        const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
+        const float g = c * c;
+        const float sawWeight = g / static_cast<float>(h);
+        const float parabolaWeight = ((h & 1) ? -4.0f : 4.0f) * (g / static_cast<float>(h * h));
+        for (int k = 0; k < kSize; ++k) {
+            const float sawTerm = sawWeight * sine[(h * k) % kSize];
+            pair.saw[k] = pair.saw[k] + sawTerm;
+            const float parabolaTerm = parabolaWeight * sine[(1024 + h * k) % kSize];
+            pair.parabola[k] = pair.parabola[k] + parabolaTerm;
+        }
+    }
+    return pair;
+}
+
+float peak(const std::vector<float>& values) {
+    float m = 0.0f;
+    for (float v : values)
+        m = std::fmax(m, std::fabs(v));
+    return m;
+}
+
+struct PitchCase {
+    int cents;
+    int increment;
+    int fraction;
+    int key;
+    int pair;
+};
+
+class PitchAt44100 : public testing::TestWithParam<PitchCase> {};
+
+TEST_P(PitchAt44100, StepKeyAndPair) {
+    const SynthTables& set = SynthTables::forRate(44100.0f);
+    const PitchCase& p = GetParam();
+    EXPECT_EQ(set.pitchIncrement[p.cents], p.increment);
+    EXPECT_EQ(set.pitchIncrementFraction[p.cents], p.fraction);
+    EXPECT_EQ(set.pitchBandKey[p.cents], p.key);
+    EXPECT_EQ(set.bandTableIndex[p.key], p.pair);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PitchAt44100,
+                         testing::Values(PitchCase{7200, 40, 56827, 880, 72},
+                                         PitchCase{0, 0, 41847, 13, 0},
+                                         PitchCase{14399, 2613, 64560, 56287, 107},
+                                         PitchCase{12800, 1037, 62936, 22350, 106},
+                                         PitchCase{12801, 1038, 36672, 22363, 107}));
+
+TEST(SynthTables, PitchFrequencyFollowsCents) {
+    const SynthTables& set = SynthTables::forRate(44100.0f);
+    EXPECT_EQ(set.pitchFrequency[0], 6.875f);
+    EXPECT_EQ(set.pitchFrequency[7200], 440.0f);
+    EXPECT_NEAR(set.pitchFrequency[14399], 28144.0f, 1.0f);
+}
+
+TEST(SynthTables, BandIndexRangesAt44100) {
+    const SynthTables& set = SynthTables::forRate(44100.0f);
+    ASSERT_EQ(set.bandTableCount, 108);
+    struct Range {
+        int first;
+        int last;
+        int pair;
+    };
+    for (const Range& r : {Range{0, 13, 0}, Range{14, 14, 1}, Range{14917, 14917, 105},
+                           Range{14918, 22350, 106}, Range{22351, 65535, 107}}) {
+        for (int key = r.first; key <= r.last; ++key)
+            ASSERT_EQ(set.bandTableIndex[key], r.pair) << "key " << key;
+    }
+}
+
+TEST(SynthTables, PairCountFollowsNyquist) {
+    for (const auto& [rate, count] : {std::pair{44100.0f, 108}, std::pair{48000.0f, 110}}) {
+        const SynthTables& set = SynthTables::forRate(rate);
+        EXPECT_EQ(set.bandTableCount, count) << rate;
+        const std::vector<int> counts = harmonicCounts(set);
+        EXPECT_EQ(static_cast<int>(counts.size()), count);
+        EXPECT_EQ(counts.back(), 0);
+        EXPECT_EQ(counts[counts.size() - 2], 1);
+    }
+    EXPECT_EQ(harmonicCounts(SynthTables::forRate(44100.0f)).front(), 3207);
+}
+
+// The FFT build against the direct float sum, normalised by the direct table 0's peaks.
+TEST(SynthTables, FastBuildMatchesDirectHarmonicSum) {
+    for (float rate : {44100.0f, 48000.0f}) {
+        const SynthTables& set = SynthTables::forRate(rate);
+        const std::vector<int> counts = harmonicCounts(set);
+        const DirectPair first = directSum(counts[0]);
+        const float sawScale = peak(first.saw);
+        const float parabolaHalf = peak(first.parabola) * 0.5f;
+        const int n = static_cast<int>(counts.size());
+        for (int pair : {0, n / 2, n - 2, n - 1}) {
+            const DirectPair direct = pair == 0 ? first : directSum(counts[pair]);
+            for (int k = 0; k < kSize; ++k) {
+                ASSERT_NEAR(set.sawTables[pair][k], direct.saw[k] / sawScale, 1e-4)
+                    << "rate " << rate << " pair " << pair << " k " << k;
+                ASSERT_NEAR(set.parabolaTables[pair][k], direct.parabola[k] / parabolaHalf - 1.0f,
+                            1e-4)
+                    << "rate " << rate << " pair " << pair << " k " << k;
+            }
+        }
+    }
+}
+
+TEST(SynthTables, NormalisedShapes) {
+    const SynthTables& set = SynthTables::forRate(44100.0f);
+    const float* saw = set.sawTables[0];
+    const float* parabola = set.parabolaTables[0];
+    EXPECT_EQ(peak(std::vector<float>(saw, saw + kSize)), 1.0f);
+    EXPECT_NEAR(saw[0], 0.0f, 1e-6);
+    EXPECT_NEAR(saw[2048], 0.0f, 1e-6);
+    EXPECT_GT(saw[8], 0.9f);    // falls from about +1 just after 0 ...
+    EXPECT_LT(saw[4088], -0.9f); // ... to about -1 just before the wrap
+    EXPECT_NEAR(parabola[0], -1.0f, 1e-5);
+    EXPECT_NEAR(parabola[2048], 1.0f, 1e-6);
+    const int silent = set.bandTableCount - 1;
+    for (int k = 0; k < kSize; ++k) {
+        ASSERT_EQ(set.sawTables[silent][k], 0.0f);
+        ASSERT_NEAR(set.parabolaTables[silent][k], -1.0f / 3.0f, 1e-3);
+    }
+}
+
+TEST(SynthFixedTables, Values) {
+    const SynthFixedTables& fixed = SynthFixedTables::instance();
+    EXPECT_EQ(fixed.pulseOffsetTable[2048], 2048);
+    EXPECT_EQ(fixed.pulseOffsetTable[0], 4096);
+    EXPECT_EQ(fixed.pulseDcTable[2048], 0.0f);
+    EXPECT_EQ(fixed.pulseDcTable[0], -1.0f);
+    EXPECT_EQ(fixed.pulseDcTable[4095], 4095.0f / 2048.0f - 1.0f);
+    EXPECT_EQ(fixed.bipolarRamp[0], -1.0f);
+    EXPECT_EQ(fixed.bipolarRamp[32768], 0.0f);
+    EXPECT_EQ(fixed.bipolarRamp[65535], 32767.0f / 32768.0f);
+    EXPECT_EQ(fixed.fractionWeight[32768], 0.5f);
+    EXPECT_EQ(fixed.sine65536[0], 0.0f);
+    EXPECT_EQ(fixed.sine65536[16384], 1.0f);
+    EXPECT_EQ(fixed.sine65536[49152], -1.0f);
+}
+
+TEST(SynthTables, EachRateHasItsOwnSetAndBuildingOneLeavesOthersAlone) {
+    const SynthTables& at44100 = SynthTables::forRate(44100.0f);
+    const auto before = std::make_unique<SynthTables>(at44100);
+    const SynthTables& at48000 = SynthTables::forRate(48000.0f);
+    const SynthTables& at96000 = SynthTables::forRate(96000.0f);
+    EXPECT_NE(&at44100, &at48000);
+    EXPECT_NE(&at48000, &at96000);
+    EXPECT_EQ(at48000.sampleRate(), 48000.0f);
+    EXPECT_EQ(&SynthTables::forRate(44100.0f), &at44100);
+    EXPECT_EQ(std::memcmp(before.get(), &at44100, sizeof(SynthTables)), 0);
+    EXPECT_EQ(&at44100.fixed(), &at48000.fixed());
+}
+
+TEST(SynthTables, NonsenseRatesAreBroughtIntoRange) {
+    EXPECT_EQ(SynthTables::usableRate(std::nanf("")), 44100.0f);
+    EXPECT_EQ(SynthTables::usableRate(0.0f), SynthTables::kMinRate);
+    EXPECT_EQ(SynthTables::usableRate(-48000.0f), SynthTables::kMinRate);
+    EXPECT_EQ(SynthTables::usableRate(INFINITY), SynthTables::kMaxRate);
+    EXPECT_EQ(&SynthTables::forRate(std::nanf("")), &SynthTables::forRate(44100.0f));
+    // The extremes still give bounded tables whose indices stay inside them.
+    for (float rate : {SynthTables::kMinRate, SynthTables::kMaxRate}) {
+        const std::unique_ptr<SynthTables> set = SynthTables::build(rate);
+        ASSERT_GT(set->bandTableCount, 0);
+        ASSERT_LE(set->bandTableCount, SynthTables::kMaxBandTables);
+        for (int key = 0; key < SynthTables::kBandKeyCount; ++key)
+            ASSERT_LT(set->bandTableIndex[key], set->bandTableCount);
+        for (int c = 0; c < SynthTables::kPitchCount; ++c)
+            ASSERT_GE(set->pitchIncrement[c], 0);
+    }
+}
+
+} // namespace
