@@ -218,6 +218,23 @@ float fromCutoff(float cutoff, float nyquist) {
     return step / 1000.0f;
 }
 
+int32_t limitedListValue(const ParameterInfo& info, int32_t value) {
+    int32_t low = 0;
+    int32_t high = 0;
+    switch (info.conversion) {
+    case Conversion::kIndex:
+        high = info.range;
+        break;
+    case Conversion::kArpIndex:
+        low = -1;
+        high = 7;
+        break;
+    default:
+        return value;
+    }
+    return value < low ? low : (value > high ? high : value);
+}
+
 FieldValue fieldFromNormalized(const ParameterInfo& info, float x, float nyquist) {
     FieldValue v;
     const double xd = x;
@@ -283,9 +300,9 @@ float normalizedFromField(const ParameterInfo& info, FieldValue value, float nyq
     case Conversion::kWidth:
         return static_cast<float>(i / 65536.0);
     case Conversion::kIndex:
-        return static_cast<float>(i / (info.range + 1));
+        return static_cast<float>(limitedListValue(info, value.whole) / double(info.range + 1));
     case Conversion::kArpIndex:
-        return static_cast<float>((i + 1.0) / 9.0);
+        return static_cast<float>((limitedListValue(info, value.whole) + 1.0) / 9.0);
     case Conversion::kSwitch:
         return value.whole != 0 ? 1.0f : 0.0f;
     case Conversion::kAmount:

@@ -88,6 +88,10 @@ uint8_t toSwitch(float x);
 float toCutoff(float x, float nyquist);
 float fromCutoff(float cutoff, float nyquist);
 
+// A list field's value limited to its list, as the voice plays it: a record of a loaded bank
+// may hold any value, and it reads and displays as the entry that sounds. Other kinds unchanged.
+int32_t limitedListValue(const ParameterInfo& info, int32_t value);
+
 // The field value a normalised x converts into.
 FieldValue fieldFromNormalized(const ParameterInfo& info, float x, float nyquist);
 // The normalised reading of a field value.

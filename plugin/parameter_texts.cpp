@@ -74,7 +74,8 @@ void writeParameterDisplay(int32_t index, const SynthProgram& record, char* text
         formatInteger(truncToInt32(value.real), text);
         break;
     case DisplayFormat::kList:
-        copyPaddedText(text, valueName(info->list, value.whole), kParamTextChars);
+        copyPaddedText(text, valueName(info->list, limitedListValue(*info, value.whole)),
+                       kParamTextChars);
         break;
     case DisplayFormat::kSwitch:
         copyPaddedText(text, value.whole != 0 ? "On" : "Off", kParamTextChars);
