@@ -1,0 +1,126 @@
+// tavorn-render: plays a Standard MIDI File through a VST 2.4 instrument and writes WAV or FLAC.
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "tools/render/bank_source.h"
+#include "tools/render/file_bytes.h"
+#include "tools/render/instrument_loader.h"
+#include "tools/render/midi_file.h"
+#include "tools/render/parameter_setter.h"
+#include "tools/render/preset_file.h"
+#include "tools/render/progress_meter.h"
+#include "tools/render/render_error.h"
+#include "tools/render/render_options.h"
+#include "tools/render/song_renderer.h"
+#include "tools/render/sound_file_writer.h"
+
+namespace {
+
+constexpr size_t kMaxMidiBytes = 64u << 20;   // far beyond any real song
+constexpr size_t kMaxPresetBytes = 16u << 20; // a bank chunk of any plug-in fits
+constexpr size_t kMaxSourceBytes = 4u << 20;
+
+volatile sig_atomic_t stopRequested = 0;
+
+void requestStop(int) { stopRequested = 1; }
+
+bool endsWithBank(const std::string& path) {
+    return path.size() >= 4 && (path.compare(path.size() - 4, 4, ".fxb") == 0 ||
+                                path.compare(path.size() - 4, 4, ".FXB") == 0);
+}
+
+void listParameters(CPluginInstance& plugin) {
+    CParameterSetter setter(plugin);
+    std::printf("%-5s %-10s %-10s %-6s %s\n", "index", "name", "display", "label", "normalised");
+    for (VstInt32 i = 0; i < plugin.effect()->numParams; ++i)
+        std::printf("%-5d %-10s %-10s %-6s %.6f\n", (int)i, setter.name(i).c_str(),
+                    setter.display(i).c_str(), setter.label(i).c_str(),
+                    (double)plugin.getParameter(i));
+}
+
+void renderSong(const CRenderOptions& options, const CMidiSong& song, CPluginInstance& plugin) {
+    CSongRenderer renderer(plugin, song, options.sampleRate, options.blockSize,
+                           options.tailSeconds, options.maxSeconds, options.midiPath);
+    CSoundFileWriter writer(options.outputPath, options.format, (int)options.sampleRate);
+    CProgressMeter progress(renderer.totalFrames(), options.sampleRate,
+                            !options.quiet && ::isatty(STDERR_FILENO));
+    bool complete = renderer.render(
+        [&](const float* samples, long frames) { writer.write(samples, frames); }, &progress,
+        &stopRequested);
+    if (!complete)
+        throw CRenderError(kExitInterrupted, options.outputPath + ": interrupted, nothing written");
+    writer.finish();
+    std::string summary = progress.finish(options.outputPath, renderer.peak());
+    if (!options.quiet)
+        std::fprintf(stderr, "%s\n", summary.c_str());
+}
+
+int run(const CRenderOptions& options) {
+    // Inputs are read and checked before anything is loaded or written.
+    CMidiSong song;
+    if (!options.midiPath.empty())
+        song = CMidiFileReader::parse(readFileBytes(options.midiPath, kMaxMidiBytes),
+                                      options.midiPath);
+    std::vector<uint8_t> preset;
+    if (!options.presetPath.empty())
+        preset = readFileBytes(options.presetPath, kMaxPresetBytes);
+    std::vector<uint8_t> bankSource;
+    if (!options.bankSourcePath.empty())
+        bankSource = readFileBytes(options.bankSourcePath, kMaxSourceBytes);
+
+    std::string pluginPath =
+        options.pluginPath.empty() ? CInstrumentLoader::defaultPluginPath() : options.pluginPath;
+    CInstrumentLoader loader(pluginPath, (float)options.sampleRate, options.blockSize);
+    CPluginInstance& plugin = loader.instance();
+
+    if (!options.presetPath.empty())
+        CPresetFile::load(plugin, preset, options.presetPath);
+    if (!options.bankSourcePath.empty())
+        CBankSource::apply(plugin, std::string(bankSource.begin(), bankSource.end()),
+                           options.bankSourcePath);
+    if (options.program >= 0) {
+        if (options.program >= plugin.effect()->numPrograms)
+            throw CRenderError(kExitUsage, "--program " + std::to_string(options.program) +
+                                               ": the plug-in has " +
+                                               std::to_string(plugin.effect()->numPrograms) +
+                                               " programs");
+        plugin.dispatch(effSetProgram, 0, options.program);
+    }
+    CParameterSetter setter(plugin);
+    for (const std::string& assignment : options.assignments)
+        setter.setAssignment(assignment, "--set " + assignment);
+    if (options.listParameters)
+        listParameters(plugin);
+
+    if (!options.midiPath.empty())
+        renderSong(options, song, plugin);
+
+    if (!options.savePath.empty())
+        writeFileAtomically(options.savePath, endsWithBank(options.savePath)
+                                                  ? CPresetFile::bankFile(plugin)
+                                                  : CPresetFile::programFile(plugin));
+    return kExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    try {
+        CRenderOptions options = parseRenderOptions(argc, argv);
+        if (options.help) {
+            std::fputs(kRenderUsage, stdout);
+            return kExitOk;
+        }
+        return run(options);
+    } catch (const CRenderError& error) {
+        std::fprintf(stderr, "tavorn-render: %s\n", error.what());
+        return error.exitCode();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tavorn-render: %s\n", error.what());
+        return kExitWriteFailed;
+    }
+}

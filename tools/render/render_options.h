@@ -1,0 +1,32 @@
+// The command line of tavorn-render.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/render/sound_file_writer.h"
+
+struct CRenderOptions {
+    std::string midiPath;   // empty: no render (listing, saving or building a bank only)
+    std::string outputPath; // default: the MIDI file's name with .wav
+    std::string pluginPath; // default: the TavornMicro binary built beside the program
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+    CSoundFormat format;
+    bool formatGiven = false;
+    std::string presetPath;
+    int program = -1; // -1: keep the plug-in's (or the preset's) current program
+    std::vector<std::string> assignments;
+    std::string bankSourcePath;
+    double tailSeconds = 2.0;
+    double maxSeconds = 3600.0;
+    bool listParameters = false;
+    std::string savePath;
+    bool quiet = false;
+    bool help = false;
+};
+
+// Throws CRenderError (kExitUsage) for an unknown option or a bad option value.
+CRenderOptions parseRenderOptions(int argc, char** argv);
+
+extern const char* const kRenderUsage;
