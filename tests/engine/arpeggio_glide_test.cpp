@@ -1,0 +1,226 @@
+// Arpeggio patterns and step timing, glide, and the three float ramps.
+#include "engine/arpeggiator.h"
+#include "tests/engine/synth_harness.h"
+#include "units/oscillator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kKey = 60;
+constexpr int32_t kBasePitch = (kKey + 3) * 100;
+
+struct PitchRun {
+    int32_t pitch;
+    int32_t length;
+    bool operator==(const PitchRun&) const = default;
+};
+
+// Renders one sample at a time and run-length encodes oscillator 0's pitch.
+std::vector<PitchRun> pitchRuns(CSynthHarness& h, int32_t samples) {
+    std::vector<PitchRun> runs;
+    for (int32_t i = 0; i < samples; ++i) {
+        h.render(1);
+        const int32_t pitch = h->oscillators[0]->getPitch();
+        if (!runs.empty() && runs.back().pitch == pitch)
+            ++runs.back().length;
+        else
+            runs.push_back({pitch, 1});
+    }
+    return runs;
+}
+
+class ArpeggioPattern : public testing::TestWithParam<int32_t> {};
+
+TEST_P(ArpeggioPattern, PlaysItsOffsetsInStepsOf882Samples) {
+    const int32_t mode = GetParam();
+    const ArpPattern& pattern = kArpPatterns[mode];
+    CSynthHarness h;
+    h->live.arpMode = mode;
+    h.noteOn(0, kKey);
+    // The countdown starts at 0, so the first step lasts one sample; then 882 each (20 ms).
+    std::vector<PitchRun> expected = {{kBasePitch + pattern.offsets[0] * 100, 1}};
+    const int32_t steps = 2 * pattern.length;
+    for (int32_t step = 1; step <= steps; ++step)
+        expected.push_back({kBasePitch + pattern.offsets[step % pattern.length] * 100, 882});
+    EXPECT_EQ(pitchRuns(h, 1 + steps * 882), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPatterns, ArpeggioPattern, testing::Range(0, kNumArpPatterns));
+
+TEST(Arpeggio, Oct2PlaysNoteOctaveUpOctaveDown) {
+    EXPECT_EQ(kArpPatterns[5].length, 3);
+    EXPECT_EQ(kArpPatterns[5].offsets[1], 12);
+    EXPECT_EQ(kArpPatterns[5].offsets[2], -12);
+}
+
+TEST(Arpeggio, SwitchingToAShorterPatternRestartsItAtStepZero) {
+    CSynthHarness h;
+    h->live.arpMode = 2; // MinOct
+    h.noteOn(0, kKey);
+    h.render(1 + 2 * 882 + 100); // now within step 3 (+12)
+    EXPECT_EQ(h->arpStepIndex, 3);
+    h->live.arpMode = 0; // Minor has three steps
+    h.render(1);
+    EXPECT_EQ(h->oscillators[0]->getPitch(), kBasePitch);
+}
+
+TEST(Arpeggio, ZeroSpeedAdvancesEverySample) {
+    CSynthHarness h;
+    h->live.arpMode = 4; // Octave
+    h->updateArpStepSamples(0);
+    h.noteOn(0, kKey);
+    const std::vector<PitchRun> expected = {{kBasePitch, 1}, {kBasePitch + 1200, 1},
+                                       {kBasePitch, 1}, {kBasePitch + 1200, 1}};
+    EXPECT_EQ(pitchRuns(h, 4), expected);
+}
+
+TEST(Arpeggio, StepSamplesFromMilliseconds) {
+    const struct {
+        VstInt32 ms;
+        int32_t samples;
+    } cases[] = {{20, 882}, {0, 0}, {500, 22050}, {1, 44}, {-7, 0}, {INT32_MAX, INT32_MAX}};
+    CSynthHarness h;
+    for (const auto& c : cases) {
+        h->updateArpStepSamples(c.ms);
+        EXPECT_EQ(h->arpStepSamples, c.samples) << c.ms;
+    }
+}
+
+void enableGlide(CSynthHarness& h, float seconds) {
+    h->live.glideMode = 1;
+    h->live.glideSpeed = seconds;
+    h->updateGlideSamples(seconds);
+}
+
+TEST(Glide, FromKey60To72ReachesItsTargetAfter44083Samples) {
+    CSynthHarness h;
+    enableGlide(h, 1.0f);
+    EXPECT_EQ(h->glideSamples, 44100.0f);
+    h.noteOn(0, 60);
+    h.render(16);
+    h.noteOn(0, 72);
+    h.render(44082);
+    EXPECT_EQ(h->glideStep, 446);
+    EXPECT_TRUE(h->glideActive);
+    EXPECT_LT(h->glidePitch, 7500);
+    h.render(1);
+    EXPECT_FALSE(h->glideActive);
+    EXPECT_EQ(h->glidePitch, 7500);
+}
+
+TEST(Glide, FirstNoteAndNoteWithoutGlideJump) {
+    CSynthHarness h;
+    enableGlide(h, 1.0f);
+    h.noteOn(0, 60);
+    h.render(1);
+    EXPECT_EQ(h->glidePitch, 6300);
+    EXPECT_FALSE(h->glideActive);
+    h.noteOn(0, 72);
+    h.render(100);
+    EXPECT_TRUE(h->glideActive);
+    h->live.glideMode = 0;
+    h.noteOn(0, 48);
+    h.render(1);
+    EXPECT_FALSE(h->glideActive);
+    EXPECT_EQ(h->glidePitch, 5100);
+}
+
+TEST(Glide, NoteOnMidGlideStartsFromThePitchReached) {
+    CSynthHarness h;
+    enableGlide(h, 1.0f);
+    h.noteOn(0, 60);
+    h.noteOn(1, 72);
+    h.render(22051);
+    const int32_t reached = h->glidePitch;
+    EXPECT_GT(reached, 6300);
+    h.noteOn(0, 48);
+    h.render(1);
+    EXPECT_TRUE(h->glideActive);
+    EXPECT_LT(h->glideStep, 0);
+    EXPECT_LE(h->glidePitch, reached);
+    EXPECT_GT(h->glidePitch, reached - 5);
+}
+
+class ZeroStepGlide : public testing::TestWithParam<int> {};
+
+TEST_P(ZeroStepGlide, EndsAtOnceOnItsTarget) {
+    CSynthHarness h;
+    enableGlide(h, 1.0f);
+    h->glideSamples = 1e9f; // any interval of a few semitones comes out as step 0
+    h.noteOn(0, 60);
+    h.noteOn(1, GetParam());
+    h.render(2);
+    EXPECT_EQ(h->glideStep, 0);
+    EXPECT_FALSE(h->glideActive);
+    EXPECT_EQ(h->glidePitch, (GetParam() + 3) * 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpAndDown, ZeroStepGlide, testing::Values(61, 59));
+
+TEST(Glide, DegenerateGlideTimesNeverHang) {
+    for (float seconds : {0.0f, 1e-6f, -3.0f, 1e30f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity()}) {
+        CSynthHarness h;
+        h->live.glideMode = 1;
+        h->live.glideSpeed = 0.1f; // glide applies; the step comes from glideSamples
+        h->updateGlideSamples(seconds);
+        h.noteOn(0, 20);
+        h.noteOn(1, 100);
+        h.render(3);
+        EXPECT_FALSE(h->glideActive) << seconds;
+        EXPECT_EQ(h->glidePitch, 10300) << seconds;
+    }
+}
+
+TEST(Ramps, VelocityAndControllerOneTake50Milliseconds) {
+    CSynthHarness h;
+    h.noteOn(0, kKey, 127);
+    h.controller(0, 1, 0);
+    h.render(2204);
+    EXPECT_LT(h->velocityValue, 1.0f);
+    EXPECT_GT(h->ctrl1Value, -1.0f);
+    h.render(1);
+    EXPECT_EQ(h->velocityValue, 1.0f);
+    EXPECT_EQ(h->velocityStep, 0.0f);
+    EXPECT_EQ(h->ctrl1Value, -1.0f);
+    // A second note at velocity 64 moves from 1.0 toward 64/127 over the next 50 ms.
+    // (Float steps may land one sample either side of 2205.)
+    h.noteOn(0, kKey, 64);
+    h.render(2203);
+    EXPECT_GT(h->velocityValue, 64.0f / 127.0f);
+    h.render(4);
+    EXPECT_EQ(h->velocityValue, 64.0f / 127.0f);
+}
+
+TEST(Ramps, RepeatedControllerRestartsOnlyWhileMoving) {
+    CSynthHarness h;
+    h.controller(0, 1, 127);
+    h.render(1000);
+    h.controller(0, 1, 127);
+    h.render(2203);
+    EXPECT_LT(h->ctrl1Value, 63.0f / 64.0f);
+    h.render(4);
+    EXPECT_EQ(h->ctrl1Value, 63.0f / 64.0f);
+    h.controller(0, 1, 127);
+    h.render(1);
+    EXPECT_EQ(h->ctrl1Step, 0.0f);
+}
+
+TEST(Ramps, CutoffFallsFromNyquistToZeroIn100Samples) {
+    CSynthHarness h;
+    h->setCutoffTarget(0.0f);
+    EXPECT_EQ(h->cutoffStep, -220.5f);
+    h.render(99);
+    EXPECT_GT(h->live.cutoff, 0.0f);
+    h.render(1);
+    EXPECT_EQ(h->live.cutoff, 0.0f);
+    EXPECT_EQ(h->cutoffStep, 0.0f);
+    h->setCutoffTarget(0.0f); // already there: at rest
+    EXPECT_EQ(h->cutoffStep, 0.0f);
+    h->setCutoffTarget(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(h->cutoffStep, 0.0f);
+    EXPECT_EQ(h->live.cutoff, 0.0f);
+}
+
+} // namespace
