@@ -189,7 +189,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effGetChunk:
         return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
     case effSetChunk:
-        if (!ptr || value < 0 || (int64_t)value > (int64_t)INT32_MAX)
+        if (!ptr || value < 0 || (uint64_t)value > (uint64_t)INT32_MAX)
             return 0;
         return setChunk(ptr, (VstInt32)value, index != 0);
     default:

@@ -83,8 +83,11 @@ int playNote(const char* path, int note, double expectedHz, int argc, char** arg
     report.check((e->flags & effFlagsIsSynth) && e->numOutputs >= 1 && e->processReplacing,
                  "an instrument with outputs and processReplacing");
     bool named = true;
-    for (VstInt32 i = 0; i < e->numParams; ++i)
-        named = named && !plugin->text(effGetParamName, i).empty();
+    for (VstInt32 i = 0; i < e->numParams; ++i) {
+        std::string name = plugin->text(effGetParamName, i);
+        named = named && !name.empty();
+        std::printf("# parameter %d %s = %g\n", i, name.c_str(), plugin->getParameter(i));
+    }
     report.check(named, "every parameter has a name");
     plugin->start(44100.0f, 256);
     for (int i = 0; i < argc; ++i) {
