@@ -11,6 +11,14 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 
 # --- Windows cross builds (before ctest: the wine tests load their binaries) ---
+for arch in win32:i686 win64:x86_64; do
+  dir=build-${arch%%:*}
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-${arch##*:}.cmake"
+  cmake --build "$dir" -j"$jobs"
+done
+# The native build registers the wine tests only for DLLs that exist: configure it again.
+cmake -S . -B build > /dev/null
 
 # --- sanitizer build of the core tests ---
 
