@@ -7,56 +7,51 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f; // single-precision 4 * atan(1)
-constexpr int kLogSize = 12;
-static_assert((1 << kLogSize) == CBandLimitedSynthesis::kSize);
+constexpr double kPiDouble = 3.14159265358979323846;
+constexpr int kLogHalf = 11;
+static_assert((2 << kLogHalf) == CBandLimitedSynthesis::kSize);
 
 } // namespace
 
 CBandLimitedSynthesis::CBandLimitedSynthesis()
-    : cosineBins(kSize / 2 + 1), sineBins(kSize / 2 + 1), re(kSize), im(kSize),
-      twiddleRe(kSize / 2), twiddleIm(kSize / 2), bitReversed(kSize) {
-    const double turn = 2.0 * 3.14159265358979323846 / kSize;
-    for (int k = 0; k < kSize / 2; ++k) {
-        twiddleRe[k] = std::cos(turn * k);
-        twiddleIm[k] = std::sin(turn * k);
+    : cosineBins(kHalf + 1), sineBins(kHalf + 1), bins(kSize), re(kHalf), im(kHalf),
+      outRe(kSize), outIm(kSize), unpackRe(kHalf), unpackIm(kHalf), stageRe(kHalf),
+      stageIm(kHalf), bitReversed(kHalf) {
+    for (int k = 0; k < kHalf; ++k) {
+        unpackRe[k] = std::cos(2.0 * kPiDouble * k / kSize);
+        unpackIm[k] = std::sin(2.0 * kPiDouble * k / kSize);
     }
-    for (int k = 0; k < kSize; ++k) {
+    for (int span = 1; span < kHalf; span *= 2) {
+        for (int j = 0; j < span; ++j) {
+            stageRe[span + j] = std::cos(kPiDouble * j / span);
+            stageIm[span + j] = std::sin(kPiDouble * j / span);
+        }
+    }
+    for (int k = 0; k < kHalf; ++k) {
         int reversed = 0;
-        for (int bit = 0; bit < kLogSize; ++bit)
-            reversed |= ((k >> bit) & 1) << (kLogSize - 1 - bit);
+        for (int bit = 0; bit < kLogHalf; ++bit)
+            reversed |= ((k >> bit) & 1) << (kLogHalf - 1 - bit);
         bitReversed[k] = reversed;
     }
 }
 
-float CBandLimitedSynthesis::windowWeight(int h, int count) {
-    const float halfPi = kPi * 0.5f;
-    const float angleStep = halfPi / static_cast<float>(count);
-    const float angle = static_cast<float>(h - 1) * angleStep;
-    const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
-    return c * c;
-}
-
-float CBandLimitedSynthesis::sawCoefficient(int h, int count) {
-    return windowWeight(h, count) / static_cast<float>(h);
-}
-
-float CBandLimitedSynthesis::parabolaCoefficient(int h, int count) {
-    const float square = static_cast<float>(static_cast<double>(h) * h);
-    const float scaled = windowWeight(h, count) / square;
-    const float sign = (h & 1) != 0 ? -4.0f : 4.0f;
-    return sign * scaled;
-}
-
 void CBandLimitedSynthesis::synthesize(int count, float* saw, float* parabola) {
     // Harmonic h lands on bin h mod kSize, as the sampled sine's index wraps; bins above half
-    // the size mirror onto b' = kSize - b, a sine with its sign flipped, a cosine unchanged.
+    // the size mirror onto kSize - b, a sine with its sign flipped, a cosine unchanged.
     std::fill(cosineBins.begin(), cosineBins.end(), 0.0);
     std::fill(sineBins.begin(), sineBins.end(), 0.0);
+    const float angleStep = (kPi * 0.5f) / static_cast<float>(count);
     for (int h = 1; h <= count; ++h) {
+        // Window cos^2((h - 1) * pi / (2 * count)) and both weights, each rounded to float.
+        const float angle = static_cast<float>(h - 1) * angleStep;
+        const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
+        const float window = c * c;
+        const double sawWeight = window / static_cast<float>(h);
+        const float square = static_cast<float>(static_cast<double>(h) * h);
+        const float scaled = window / square;
+        const double parabolaWeight = ((h & 1) != 0 ? -4.0f : 4.0f) * scaled;
         const int bin = h & (kSize - 1);
-        const double sawWeight = sawCoefficient(h, count);
-        const double parabolaWeight = parabolaCoefficient(h, count);
-        if (bin <= kSize / 2) {
+        if (bin <= kHalf) {
             sineBins[bin] += sawWeight;
             cosineBins[bin] += parabolaWeight;
         } else {
@@ -65,49 +60,75 @@ void CBandLimitedSynthesis::synthesize(int count, float* saw, float* parabola) {
         }
     }
     // One complex signal carries both: real part the cosine sum (parabola), imaginary part the
-    // sine sum (saw). Bins 0 and kSize / 2 have no sine part (sin 0 and sin(pi k) vanish).
-    re[0] = cosineBins[0];
-    im[0] = 0.0;
-    re[kSize / 2] = cosineBins[kSize / 2];
-    im[kSize / 2] = 0.0;
-    for (int b = 1; b < kSize / 2; ++b) {
-        re[b] = 0.5 * (cosineBins[b] + sineBins[b]);
-        re[kSize - b] = 0.5 * (cosineBins[b] - sineBins[b]);
-        im[b] = 0.0;
-        im[kSize - b] = 0.0;
+    // sine sum (saw). With real bins X[b] and X[kSize - b] the pair gives
+    // (X[b] + X[kSize - b]) cos + i (X[b] - X[kSize - b]) sin. Bins 0 and kHalf have no sine
+    // part (sin 0 and sin(pi k) vanish).
+    bins[0] = cosineBins[0];
+    bins[kHalf] = cosineBins[kHalf];
+    for (int b = 1; b < kHalf; ++b) {
+        bins[b] = 0.5 * (cosineBins[b] + sineBins[b]);
+        bins[kSize - b] = 0.5 * (cosineBins[b] - sineBins[b]);
     }
-    inverseTransform();
+    transformRealBins();
     const double parabolaBase = static_cast<double>(kPi * kPi / 3.0f);
     for (int k = 0; k < kSize; ++k) {
-        saw[k] = static_cast<float>(im[k]);
-        parabola[k] = static_cast<float>(parabolaBase + re[k]);
+        saw[k] = static_cast<float>(outIm[k]);
+        parabola[k] = static_cast<float>(parabolaBase + outRe[k]);
     }
 }
 
-// In place: x[k] = sum over b of X[b] e^(+2 pi i b k / kSize), radix 2, decimation in time.
-void CBandLimitedSynthesis::inverseTransform() {
-    for (int k = 0; k < kSize; ++k) {
-        const int r = bitReversed[k];
-        if (r > k) {
-            std::swap(re[k], re[r]);
-            std::swap(im[k], im[r]);
-        }
+// out[k] = sum over b of bins[b] e^(+2 pi i b k / kSize). The bins are real, so even and odd
+// bins ride as real and imaginary parts of one half-size transform and are separated after.
+void CBandLimitedSynthesis::transformRealBins() {
+    for (int m = 0; m < kHalf; ++m) {
+        const int r = bitReversed[m];
+        re[r] = bins[2 * m];
+        im[r] = bins[2 * m + 1];
     }
+    halfSizeTransform();
+    for (int k = 0; k < kHalf; ++k) {
+        const int mirror = (kHalf - k) & (kHalf - 1);
+        // Even part E = (Z[k] + conj Z[mirror]) / 2, odd part O = (Z[k] - conj Z[mirror]) / 2i.
+        const double evenRe = 0.5 * (re[k] + re[mirror]);
+        const double evenIm = 0.5 * (im[k] - im[mirror]);
+        const double oddRe = 0.5 * (im[k] + im[mirror]);
+        const double oddIm = -0.5 * (re[k] - re[mirror]);
+        const double twistedRe = unpackRe[k] * oddRe - unpackIm[k] * oddIm;
+        const double twistedIm = unpackRe[k] * oddIm + unpackIm[k] * oddRe;
+        outRe[k] = evenRe + twistedRe;
+        outIm[k] = evenIm + twistedIm;
+        outRe[k + kHalf] = evenRe - twistedRe;
+        outIm[k + kHalf] = evenIm - twistedIm;
+    }
+}
+
+// In place on bit-reversed input: radix 2, decimation in time, positive exponent.
+void CBandLimitedSynthesis::halfSizeTransform() {
     double* xr = re.data();
     double* xi = im.data();
-    for (int half = 1, stride = kSize / 2; half < kSize; half *= 2, stride /= 2) {
-        for (int start = 0; start < kSize; start += 2 * half) {
-            for (int j = 0; j < half; ++j) {
-                const double wr = twiddleRe[j * stride];
-                const double wi = twiddleIm[j * stride];
-                const int a = start + j;
-                const int b = a + half;
-                const double tr = wr * xr[b] - wi * xi[b];
-                const double ti = wr * xi[b] + wi * xr[b];
-                xr[b] = xr[a] - tr;
-                xi[b] = xi[a] - ti;
-                xr[a] += tr;
-                xi[a] += ti;
+    for (int a = 0; a < kHalf; a += 2) {
+        const double r = xr[a + 1];
+        const double i = xi[a + 1];
+        xr[a + 1] = xr[a] - r;
+        xi[a + 1] = xi[a] - i;
+        xr[a] += r;
+        xi[a] += i;
+    }
+    for (int span = 2; span < kHalf; span *= 2) {
+        const double* wr = stageRe.data() + span;
+        const double* wi = stageIm.data() + span;
+        for (int start = 0; start < kHalf; start += 2 * span) {
+            double* ar = xr + start;
+            double* ai = xi + start;
+            double* br = ar + span;
+            double* bi = ai + span;
+            for (int j = 0; j < span; ++j) {
+                const double tr = wr[j] * br[j] - wi[j] * bi[j];
+                const double ti = wr[j] * bi[j] + wi[j] * br[j];
+                br[j] = ar[j] - tr;
+                bi[j] = ai[j] - ti;
+                ar[j] += tr;
+                ai[j] += ti;
             }
         }
     }

@@ -15,19 +15,22 @@ public:
     // would. A count of 0 gives a silent saw and the parabola's constant pi^2 / 3.
     void synthesize(int count, float* saw, float* parabola);
 
-    // Window weight of harmonic h out of count, cos^2((h - 1) * pi / (2 * count)), in float.
-    static float windowWeight(int h, int count);
-    static float sawCoefficient(int h, int count);
-    static float parabolaCoefficient(int h, int count);
-
 private:
-    void inverseTransform();
+    static constexpr int kHalf = kSize / 2;
 
-    std::vector<double> cosineBins; // 0..kSize / 2
-    std::vector<double> sineBins;   // 0..kSize / 2
-    std::vector<double> re;
+    void transformRealBins();
+    void halfSizeTransform();
+
+    std::vector<double> cosineBins; // 0..kHalf
+    std::vector<double> sineBins;   // 0..kHalf
+    std::vector<double> bins;       // kSize real bins of the complex signal
+    std::vector<double> re;         // kHalf-point work arrays, then the output
     std::vector<double> im;
-    std::vector<double> twiddleRe; // e^(+2 pi i k / kSize), k < kSize / 2
-    std::vector<double> twiddleIm;
-    std::vector<int> bitReversed;
+    std::vector<double> outRe; // kSize samples of the complex signal
+    std::vector<double> outIm;
+    std::vector<double> unpackRe; // e^(+2 pi i k / kSize), k < kHalf
+    std::vector<double> unpackIm;
+    std::vector<double> stageRe; // stage with butterfly span s: e^(+i pi j / s) at s + j
+    std::vector<double> stageIm;
+    std::vector<int> bitReversed; // within kHalf
 };

@@ -1,0 +1,180 @@
+#include "units/envelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Runs until the stage changes; returns the samples spent, the changing sample included.
+int samplesInStage(CEnvelope& env, int limit = 1000000) {
+    const int stage = env.getStage();
+    int n = 0;
+    while (env.getStage() == stage && n < limit) {
+        env.process();
+        ++n;
+    }
+    return n;
+}
+
+struct CountCase {
+    float rate;
+    float seconds;
+    int samples;
+};
+
+class EnvelopeCounts : public testing::TestWithParam<CountCase> {};
+
+TEST_P(EnvelopeCounts, SecondsToSamples) {
+    const CountCase& c = GetParam();
+    CEnvelope env;
+    env.setSampleRate(c.rate);
+    env.setTimes(c.seconds, c.seconds, c.seconds, 0.5f, c.seconds);
+    EXPECT_EQ(env.getHoldSamples(), c.samples);
+    EXPECT_EQ(env.getDecaySamples(), c.samples);
+    EXPECT_EQ(env.getReleaseSamples(), c.samples);
+    if (c.seconds > 0.0f) {
+        EXPECT_EQ(env.getAttackSamples(), c.samples);
+    }
+}
+
+// t * rate + 0.5, rounded to nearest with ties to even.
+INSTANTIATE_TEST_SUITE_P(Cases, EnvelopeCounts,
+                         testing::Values(CountCase{44100.0f, 0.01f, 442},
+                                         CountCase{44100.0f, 0.25f, 11026},
+                                         CountCase{44100.0f, 0.4f, 17640},
+                                         CountCase{44100.0f, 0.005f, 221},
+                                         CountCase{44100.0f, 0.0f, 0},
+                                         CountCase{48000.0f, 0.01f, 480},
+                                         CountCase{48000.0f, 0.25f, 12000}));
+
+TEST(Envelope, ZeroAttackBecomesFiveMilliseconds) {
+    CEnvelope env;
+    env.setTimes(0.0f, 0.0f, 0.25f, 0.5f, 0.4f);
+    EXPECT_EQ(env.getAttackSamples(), 221);
+}
+
+TEST(Envelope, DefaultNoteRunsAttackHoldDecaySustainRelease) {
+    CEnvelope env;
+    EXPECT_EQ(env.process(), 0.0f);
+    env.noteOn();
+    EXPECT_NEAR(samplesInStage(env), 442, 1);
+    EXPECT_EQ(env.getLevel(), 1.0f);
+    ASSERT_EQ(env.getStage(), CEnvelope::kHold);
+    EXPECT_EQ(samplesInStage(env), 1);
+    EXPECT_EQ(env.getLevel(), 1.0f);
+    const float first = env.process();
+    EXPECT_FLOAT_EQ(first, 1.0f - 1.0f / 11026.0f);
+    EXPECT_NEAR(samplesInStage(env) + 1, 5513, 2);
+    EXPECT_EQ(env.getStage(), CEnvelope::kSustain);
+    EXPECT_EQ(env.process(), 0.5f);
+
+    env.noteOff();
+    EXPECT_NEAR(samplesInStage(env), 8820, 2);
+    EXPECT_EQ(env.getStage(), CEnvelope::kIdle);
+    EXPECT_EQ(env.getLevel(), 0.0f);
+    EXPECT_EQ(env.process(), 0.0f);
+}
+
+TEST(Envelope, HoldLastsItsSamples) {
+    CEnvelope env;
+    env.setTimes(0.01f, 0.1f, 0.25f, 0.5f, 0.4f);
+    env.noteOn();
+    samplesInStage(env);
+    EXPECT_EQ(samplesInStage(env), 4410);
+}
+
+TEST(Envelope, RetriggerAndReleaseStartFromTheCurrentLevel) {
+    CEnvelope env;
+    env.noteOn();
+    while (env.getLevel() < 0.3f)
+        env.process();
+    const float atNoteOff = env.getLevel();
+    env.noteOff();
+    EXPECT_FLOAT_EQ(env.process(), atNoteOff - 1.0f / 17640.0f);
+
+    while (env.getLevel() > 0.2f)
+        env.process();
+    const float atNoteOn = env.getLevel();
+    env.noteOn();
+    EXPECT_FLOAT_EQ(env.process(), atNoteOn + 1.0f / 442.0f);
+    // Full-scale rate: the rest of the way takes (1 - level) of the attack.
+    EXPECT_NEAR(samplesInStage(env) + 1, (1.0f - atNoteOn) * 442.0f, 2);
+}
+
+TEST(Envelope, SustainChangeActsAtOnceButRunningRampKeepsItsStep) {
+    CEnvelope env;
+    env.noteOn();
+    samplesInStage(env); // attack
+    samplesInStage(env); // hold
+    const float a = env.process();
+    env.setTimes(0.01f, 0.0f, 2.0f, 0.5f, 0.4f);
+    const float b = env.process();
+    EXPECT_NEAR(a - b, 1.0f / 11026.0f, 1e-7);
+    samplesInStage(env);
+    ASSERT_EQ(env.getStage(), CEnvelope::kSustain);
+    env.setTimes(0.01f, 0.0f, 2.0f, 0.8f, 0.4f);
+    EXPECT_EQ(env.process(), 0.8f);
+}
+
+TEST(Envelope, ZeroDecayAndReleaseJump) {
+    CEnvelope env;
+    env.setTimes(0.01f, 0.0f, 0.0f, 0.25f, 0.0f);
+    env.noteOn();
+    samplesInStage(env);
+    samplesInStage(env);
+    EXPECT_EQ(env.process(), 0.25f);
+    EXPECT_EQ(env.getStage(), CEnvelope::kSustain);
+    env.noteOff();
+    EXPECT_EQ(env.process(), 0.0f);
+    EXPECT_EQ(env.getStage(), CEnvelope::kIdle);
+}
+
+TEST(Envelope, ResetSilencesUntilTheNextNoteOn) {
+    CEnvelope env;
+    env.noteOn();
+    for (int i = 0; i < 100; ++i)
+        env.process();
+    env.reset();
+    EXPECT_EQ(env.getStage(), CEnvelope::kIdle);
+    EXPECT_EQ(env.process(), 0.0f);
+    env.noteOff();
+    EXPECT_EQ(env.process(), 0.0f);
+    EXPECT_EQ(env.getStage(), CEnvelope::kIdle);
+}
+
+TEST(Envelope, SampleRateChangeKeepsTheTimesInSeconds) {
+    CEnvelope env;
+    env.setTimes(0.01f, 0.1f, 0.25f, 0.5f, 0.4f);
+    env.setSampleRate(96000.0f);
+    EXPECT_EQ(env.getAttackSamples(), 960);
+    EXPECT_EQ(env.getHoldSamples(), 9600);
+    EXPECT_EQ(env.getDecaySamples(), 24000);
+    EXPECT_EQ(env.getReleaseSamples(), 38400);
+    env.setSampleRate(std::nanf("")); // ignored
+    env.setSampleRate(0.0f);
+    EXPECT_EQ(env.getAttackSamples(), 960);
+}
+
+TEST(Envelope, NonsenseTimesStayBounded) {
+    struct Case {
+        float time;
+        float sustain;
+    };
+    for (const Case& c : {Case{std::nanf(""), std::nanf("")}, Case{1e30f, 2.0f},
+                          Case{-1.0f, -1.0f}, Case{INFINITY, 0.5f}}) {
+        CEnvelope env;
+        env.setTimes(c.time, c.time, c.time, c.sustain, c.time);
+        EXPECT_GE(env.getAttackSamples(), 0);
+        EXPECT_GE(env.getReleaseSamples(), 0);
+        env.noteOn();
+        for (int i = 0; i < 20000; ++i) {
+            if (i == 10000)
+                env.noteOff();
+            const float v = env.process();
+            ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << c.time << " sample " << i << " " << v;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+#include "units/oscillator.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "units/noise_register.h"
+
+namespace {
+
+struct Sample {
+    int phaseIndex; // before the render
+    float out;
+};
+
+// One period at pitch 0 (about 6415 samples, 0.64 table steps each), so every table step is
+// visited; the phase starts at 0.
+std::vector<Sample> slowPeriod(int wave, int pulseWidth = 32768) {
+    COscillator osc;
+    osc.setPitch(0);
+    osc.setWave(wave);
+    osc.setPulseWidth(pulseWidth);
+    std::vector<Sample> period;
+    do {
+        const int index = osc.getPhaseIndex();
+        period.push_back({index, osc.render()});
+    } while (osc.getPhaseIndex() >= period.back().phaseIndex);
+    return period;
+}
+
+float valueAt(const std::vector<Sample>& period, int index) {
+    for (const Sample& s : period) {
+        if (s.phaseIndex >= index)
+            return s.out;
+    }
+    return 0.0f;
+}
+
+int64_t phaseOf(const COscillator& osc) {
+    return (static_cast<int64_t>(osc.getPhaseIndex()) << 16) | osc.getPhaseFraction();
+}
+
+int64_t stepOf(int cents) {
+    const SynthTables& set = SynthTables::forRate(44100.0f);
+    return (static_cast<int64_t>(set.pitchIncrement[cents]) << 16) +
+           set.pitchIncrementFraction[cents];
+}
+
+TEST(Oscillator, SawFallsFromPlusOneToMinusOne) {
+    const std::vector<Sample> saw = slowPeriod(COscillator::kSaw);
+    EXPECT_GT(valueAt(saw, 8), 0.95f);
+    EXPECT_NEAR(valueAt(saw, 1024), 0.5f, 0.01f);
+    EXPECT_NEAR(valueAt(saw, 2048), 0.0f, 0.01f);
+    EXPECT_NEAR(valueAt(saw, 3072), -0.5f, 0.01f);
+    EXPECT_LT(valueAt(saw, 4088), -0.95f);
+}
+
+TEST(Oscillator, TriangleAndSineShapes) {
+    const std::vector<Sample> tri = slowPeriod(COscillator::kTri);
+    EXPECT_FLOAT_EQ(tri.front().out, -1.0f);
+    EXPECT_NEAR(valueAt(tri, 1024), 0.0f, 0.01f);
+    EXPECT_NEAR(valueAt(tri, 2048), 1.0f, 1e-3f);
+    EXPECT_NEAR(valueAt(tri, 3072), 0.0f, 0.01f);
+
+    const std::vector<Sample> sine = slowPeriod(COscillator::kSine);
+    EXPECT_EQ(sine[0].out, 0.0f);
+    EXPECT_GT(sine[1].out, 0.0f);
+    EXPECT_NEAR(valueAt(sine, 1024), 1.0f, 1e-3f);
+    EXPECT_NEAR(valueAt(sine, 3072), -1.0f, 1e-3f);
+}
+
+struct PulseCase {
+    int width;
+    int highSteps; // table steps per period at about +1
+};
+
+class OscillatorPulse : public testing::TestWithParam<PulseCase> {};
+
+TEST_P(OscillatorPulse, HighForItsShareOfThePeriod) {
+    const PulseCase& p = GetParam();
+    const std::vector<Sample> pulse = slowPeriod(COscillator::kPulse, p.width);
+    for (const Sample& s : pulse) {
+        if (p.highSteps == 0) {
+            ASSERT_EQ(s.out, -1.0f) << "step " << s.phaseIndex;
+            continue;
+        }
+        // Away from the band-limited edges the pulse sits at +1 or -1.
+        const int fromRise = s.phaseIndex;
+        const int fromFall = s.phaseIndex - p.highSteps;
+        if (fromRise > 8 && fromFall < -8) {
+            ASSERT_NEAR(s.out, 1.0f, 0.05f) << "step " << s.phaseIndex;
+        } else if (fromFall > 8 && s.phaseIndex < 4088) {
+            ASSERT_NEAR(s.out, -1.0f, 0.05f) << "step " << s.phaseIndex;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, OscillatorPulse,
+                         testing::Values(PulseCase{0, 0}, PulseCase{15, 0}, PulseCase{-7, 0},
+                                         PulseCase{32768, 2048}, PulseCase{16384, 1024},
+                                         PulseCase{65535, 4095}, PulseCase{99999, 4095}));
+
+TEST(Oscillator, NoiseSequenceFromTheSeed) {
+    COscillator osc;
+    osc.setWave(COscillator::kNoise);
+    osc.setPitch(14399); // about 0.64 wraps per sample
+    std::vector<float> perRegister;
+    uint32_t seen = ~0u;
+    while (perRegister.size() < 6) {
+        const uint32_t before = osc.getNoiseRegister();
+        const float out = osc.render();
+        if (before != seen) {
+            perRegister.push_back(out);
+            seen = before;
+        }
+    }
+    EXPECT_EQ(perRegister,
+              (std::vector<float>{0.984375f, 0.984375f, 0.96875f, 0.96875f, 0.96875f, 0.9375f}));
+}
+
+TEST(Oscillator, NoiseClocksOncePerPeriod) {
+    COscillator osc;
+    osc.setPitch(7200);
+    int clocks = 0;
+    uint32_t expected = COscillator::kNoiseSeed;
+    for (int i = 0; i < 44100; ++i) {
+        const int before = osc.getPhaseIndex();
+        osc.render();
+        if (osc.getPhaseIndex() < before) {
+            ++clocks;
+            expected = noise_register::clock(expected);
+        }
+        ASSERT_EQ(osc.getNoiseRegister(), expected);
+    }
+    EXPECT_EQ(osc.getPhaseIndex(), 40 * 44100 + (56827LL * 44100 >> 16) - 4096 * clocks);
+    EXPECT_NEAR(clocks, 440, 1);
+}
+
+// At 22050 Hz the top pitches step more than a whole period per sample.
+TEST(Oscillator, StepOfMoreThanAPeriodClocksOncePerSample) {
+    const SynthTables& set = SynthTables::forRate(22050.0f);
+    ASSERT_GE(set.pitchIncrement[14399], 4096);
+    COscillator osc;
+    osc.setTables(&set);
+    osc.setPitch(14399);
+    uint32_t expected = COscillator::kNoiseSeed;
+    for (int i = 0; i < 100; ++i) {
+        osc.render();
+        expected = noise_register::clock(expected);
+        ASSERT_EQ(osc.getNoiseRegister(), expected);
+        ASSERT_LT(osc.getPhaseIndex(), 4096);
+    }
+}
+
+TEST(Oscillator, InputsAreClamped) {
+    COscillator osc;
+    osc.setPitch(INT_MIN);
+    EXPECT_EQ(osc.getPitch(), 0);
+    osc.setPitch(INT_MAX);
+    EXPECT_EQ(osc.getPitch(), 14399);
+    osc.setWave(-1);
+    EXPECT_EQ(osc.getWave(), COscillator::kSaw);
+    osc.setWave(9);
+    EXPECT_EQ(osc.getWave(), COscillator::kNoise);
+}
+
+TEST(Oscillator, SetTablesRetakesThePitchFromTheNewSet) {
+    COscillator osc;
+    osc.setPitch(7200);
+    osc.setTables(&SynthTables::forRate(88200.0f));
+    osc.render();
+    // 440 Hz at 88200 Hz: half the 44100 Hz step.
+    EXPECT_EQ(phaseOf(osc), stepOf(7200) / 2);
+}
+
+// Renders a master and a slave linked to it, master first, as the engine orders them.
+struct SyncPair {
+    COscillator master;
+    COscillator slave;
+    SyncPair(int masterPitch, int slavePitch, bool sync) {
+        master.setPitch(masterPitch);
+        slave.setPitch(slavePitch);
+        slave.setLink(&master);
+        slave.setSync(sync);
+    }
+};
+
+TEST(OscillatorSync, OffRendersExactlyAsUnlinked) {
+    SyncPair pair(7200, 7950, false);
+    COscillator alone;
+    alone.setPitch(7950);
+    for (int wave = COscillator::kSaw; wave <= COscillator::kNoise; ++wave) {
+        pair.slave.setWave(wave);
+        alone.setWave(wave);
+        for (int i = 0; i < 5000; ++i) {
+            pair.master.render();
+            ASSERT_EQ(pair.slave.render(), alone.render()) << "wave " << wave << " sample " << i;
+        }
+    }
+}
+
+TEST(OscillatorSync, RestartsAtTheMastersWrapWithSubSamplePosition) {
+    SyncPair pair(7200, 7950, true);
+    int restarts = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const int masterBefore = pair.master.getPhaseIndex();
+        const int64_t slaveBefore = phaseOf(pair.slave);
+        pair.master.render();
+        pair.slave.render();
+        if (pair.master.getPhaseIndex() < masterBefore) {
+            ++restarts;
+            const int64_t overshoot = phaseOf(pair.master);
+            ASSERT_EQ(phaseOf(pair.slave), overshoot * stepOf(7950) / stepOf(7200)) << i;
+        } else {
+            ASSERT_EQ(phaseOf(pair.slave), (slaveBefore + stepOf(7950)) & 0xFFFFFFF) << i;
+        }
+    }
+    EXPECT_NEAR(restarts, 5000 * 440 / 44100, 1);
+}
+
+TEST(OscillatorSync, RestartDoesNotClockNoise) {
+    // The slave runs slower than its master, so it never reaches its own wrap.
+    SyncPair pair(7200, 6000, true);
+    for (int i = 0; i < 5000; ++i) {
+        pair.master.render();
+        pair.slave.render();
+    }
+    EXPECT_NE(pair.master.getNoiseRegister(), COscillator::kNoiseSeed);
+    EXPECT_EQ(pair.slave.getNoiseRegister(), COscillator::kNoiseSeed);
+}
+
+// In the engine's ring (0 -> 2, 1 -> 0, 2 -> 1, rendered 0, 1, 2) oscillator 0 sees the wrap
+// of oscillator 2 one sample after it happened.
+TEST(OscillatorSync, FirstOfTheRingSeesTheLastOneSampleLater) {
+    COscillator osc[3];
+    const int pitches[3] = {7950, 6000, 7200};
+    for (int j = 0; j < 3; ++j)
+        osc[j].setPitch(pitches[j]);
+    osc[0].setLink(&osc[2]);
+    osc[1].setLink(&osc[0]);
+    osc[2].setLink(&osc[1]);
+    osc[0].setSync(true);
+    bool wrappedLastSample = false;
+    int64_t overshoot = 0;
+    int restarts = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const int64_t before = phaseOf(osc[0]);
+        osc[0].render();
+        if (wrappedLastSample) {
+            ++restarts;
+            ASSERT_EQ(phaseOf(osc[0]), overshoot * stepOf(7950) / stepOf(7200)) << i;
+        } else {
+            ASSERT_EQ(phaseOf(osc[0]), (before + stepOf(7950)) & 0xFFFFFFF) << i;
+        }
+        osc[1].render();
+        const int lastBefore = osc[2].getPhaseIndex();
+        osc[2].render();
+        wrappedLastSample = osc[2].getPhaseIndex() < lastBefore;
+        overshoot = phaseOf(osc[2]);
+    }
+    EXPECT_GT(restarts, 40);
+}
+
+} // namespace
