@@ -1,0 +1,31 @@
+#include "gui/control.h"
+
+#include "gui/aeff_gui_editor.h"
+#include "gui/bitmap.h"
+#include "gui/frame.h"
+
+CControl::CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* bitmap)
+    : size(size), listener(listener), tag(tag), bitmap(bitmap) {
+    if (bitmap)
+        bitmap->remember();
+}
+
+CControl::~CControl() {
+    if (bitmap)
+        bitmap->forget();
+}
+
+void CControl::beginEdit() {
+    if (frame && frame->getEditor())
+        frame->getEditor()->beginEdit(tag);
+}
+
+void CControl::endEdit() {
+    if (frame && frame->getEditor())
+        frame->getEditor()->endEdit(tag);
+}
+
+void CControl::notifyListener() {
+    if (listener)
+        listener->valueChanged(frame ? frame->getDrawContext() : nullptr, this);
+}

@@ -1,0 +1,38 @@
+// What a control draws with: the frame's back buffer, a fill colour, a font and a font colour.
+// Drawing goes to memory only; the platform window shows the buffer afterwards.
+#pragma once
+
+#include "gui/geometry.h"
+#include "gui/pixel_buffer.h"
+#include "gui/text_painter.h"
+
+class CBitmap;
+
+class CDrawContext {
+public:
+    CDrawContext(CPixelBuffer& target, CTextPainter& textPainter)
+        : target(target), textPainter(textPainter) {}
+
+    void setFillColor(CColor colour) { fillColour = colour; }
+    // Fills the inside of rect, leaving out its top row and left column (the line of a frame
+    // drawn around it).
+    void fillRect(const CRect& rect);
+    // Selects a standard font; the painter is asked only when the font differs from the last.
+    void setFont(CFontId font);
+    void setFontColor(CColor colour);
+    // Text centred both ways on one line, clipped to rect (shifted by the drawing offset).
+    void drawCentredLine(const CRect& rect, const char* text);
+    // Copies the part of bitmap starting at source into rect.
+    void drawBitmap(const CBitmap& bitmap, CPoint source, const CRect& rect);
+
+    // Where the context's (0, 0) lies in the target.
+    CPoint offset;
+    CPixelBuffer& getTarget() { return target; }
+
+private:
+    CPixelBuffer& target;
+    CTextPainter& textPainter;
+    CColor fillColour;
+    CColor fontColour{255, 255, 255, 255};
+    int currentFont = -1;
+};

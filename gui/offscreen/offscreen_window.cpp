@@ -1,0 +1,5 @@
+#include "gui/offscreen/offscreen_window.h"
+
+CPlatformWindow* createPlatformWindow(CFrame* /*frame*/, void* parent) {
+    return parent ? new COffscreenWindow : nullptr;
+}

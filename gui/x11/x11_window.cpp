@@ -1,0 +1,173 @@
+#include "gui/x11/x11_window.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include "gui/aeff_gui_editor.h"
+#include "gui/frame.h"
+
+namespace {
+
+constexpr int kWatchIntervalMs = 20;
+constexpr unsigned kHostIdleGraceMs = 100;
+
+// X errors (a parent window that vanished, say) must not end the host's process.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+int buttonsOf(unsigned state) {
+    int buttons = 0;
+    if (state & Button1Mask)
+        buttons |= kLButton;
+    if (state & Button2Mask)
+        buttons |= kMButton;
+    if (state & Button3Mask)
+        buttons |= kRButton;
+    if (state & ShiftMask)
+        buttons |= kShift;
+    if (state & ControlMask)
+        buttons |= kControl;
+    if (state & Mod1Mask)
+        buttons |= kAlt;
+    return buttons;
+}
+
+int buttonOf(unsigned button) {
+    switch (button) {
+    case Button1:
+        return kLButton;
+    case Button2:
+        return kMButton;
+    case Button3:
+        return kRButton;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+CPlatformWindow* createPlatformWindow(CFrame* frame, void* parent) {
+    return CX11Window::create(frame, (Window)(uintptr_t)parent);
+}
+
+CX11Window* CX11Window::create(CFrame* frame, Window parent) {
+    if (!parent)
+        return nullptr;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    XSetErrorHandler(ignoreXError);
+    int screen = DefaultScreen(display);
+    Visual* visual = DefaultVisual(display, screen);
+    int depth = DefaultDepth(display, screen);
+    XWindowAttributes parentAttributes;
+    if (depth < 24 || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
+        visual->blue_mask != 0xff || !XGetWindowAttributes(display, parent, &parentAttributes)) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    const CRect& size = frame->getViewSize();
+    Window window = XCreateSimpleWindow(display, parent, size.left, size.top, size.width(),
+                                        size.height(), 0, 0, 0);
+    XSelectInput(display, window,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                     KeyPressMask | EnterWindowMask);
+    // The image reads the frame's back buffer in place (0x00RRGGBB words).
+    CPixelBuffer& buffer = const_cast<CPixelBuffer&>(frame->getBackBuffer());
+    XImage* image = XCreateImage(display, visual, depth, ZPixmap, 0, (char*)buffer.data(),
+                                 buffer.width(), buffer.height(), 32, buffer.width() * 4);
+    if (!image) {
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    XMapWindow(display, window);
+    XFlush(display);
+    return new CX11Window(frame, display, window, image);
+}
+
+CX11Window::CX11Window(CFrame* frame, Display* display, Window window, XImage* image)
+    : frame(frame), display(display), window(window), image(image) {
+    gc = XCreateGC(display, window, 0, nullptr);
+    watcher = std::thread([this] { watchConnection(); });
+}
+
+CX11Window::~CX11Window() {
+    stopping = true;
+    watcher.join();
+    image->data = nullptr; // the buffer belongs to the frame
+    XDestroyImage(image);
+    XFreeGC(display, gc);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+void CX11Window::watchConnection() {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    while (!stopping) {
+        poll(&connection, 1, kWatchIntervalMs);
+        AEffGUIEditor* editor = frame->getEditor();
+        if (!stopping && editor && editor->millisecondsSinceHostIdle() > kHostIdleGraceMs)
+            editor->tryRunIdleWork();
+    }
+}
+
+void CX11Window::present(const CRect& area) {
+    CRect r = area.intersect(frame->getBackBuffer().bounds());
+    if (r.isEmpty())
+        return;
+    XPutImage(display, window, gc, image, r.left, r.top, r.left, r.top, r.width(), r.height());
+    XFlush(display);
+}
+
+void CX11Window::handleEvents() {
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        handleEvent(event);
+    }
+}
+
+void CX11Window::handleEvent(XEvent& event) {
+    switch (event.type) {
+    case Expose:
+        present({event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                 event.xexpose.y + event.xexpose.height});
+        break;
+    case ButtonPress: {
+        CPoint where{event.xbutton.x, event.xbutton.y};
+        int modifiers = buttonsOf(event.xbutton.state) & (kShift | kControl | kAlt);
+        if (event.xbutton.button == Button4 || event.xbutton.button == Button5)
+            frame->onWheel(where, event.xbutton.button == Button4 ? 1.0f : -1.0f, modifiers);
+        else if (int button = buttonOf(event.xbutton.button))
+            frame->onMouseDown(where, button | modifiers);
+        break;
+    }
+    case ButtonRelease:
+        if (buttonOf(event.xbutton.button))
+            frame->onMouseUp({event.xbutton.x, event.xbutton.y},
+                             buttonsOf(event.xbutton.state) & ~buttonOf(event.xbutton.button));
+        break;
+    case MotionNotify: {
+        // Only the latest position of a run of motion events matters.
+        while (XCheckTypedWindowEvent(display, window, MotionNotify, &event)) {
+        }
+        frame->onMouseMoved({event.xmotion.x, event.xmotion.y}, buttonsOf(event.xmotion.state));
+        break;
+    }
+    case EnterNotify:
+        frame->onMouseMoved({event.xcrossing.x, event.xcrossing.y},
+                            buttonsOf(event.xcrossing.state));
+        break;
+    case KeyPress: {
+        KeySym key = XLookupKeysym(&event.xkey, 0);
+        int direction = key == XK_Up || key == XK_Right ? 1 : (key == XK_Down || key == XK_Left ? -1 : 0);
+        if (direction)
+            frame->onArrowKey(direction, buttonsOf(event.xkey.state));
+        break;
+    }
+    default:
+        break;
+    }
+}
