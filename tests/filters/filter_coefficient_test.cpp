@@ -1,0 +1,247 @@
+// Coefficients and limits of the units: the clamps, the mapped values at the ends of their
+// ranges, the cubic clipper, mode handling and the 8580's step count.
+#include "tools/filter_plot/filter_measure.h"
+#include "units/filter_common.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TEST(FilterDirtyTest, CutoffIsLimitedTo20000HzAndFBelowOne) {
+    struct Case {
+        float sampleRate;
+        float cutoff;
+        float resonance;
+        float expectedCutoff;
+        float expectedF;
+        float expectedFeedback;
+    };
+    const Case cases[] = {
+        // Resonance 0: two plain one-pole stages.
+        {44100.0f, 1000.0f, 0.0f, 1000.0f, 1000.0f / 22050.0f, 0.0f},
+        {44100.0f, 22050.0f, 0.5f, 20000.0f, 20000.0f / 22050.0f,
+         0.4925f + 0.4925f / (1.0f - 20000.0f / 22050.0f)},
+        // f of exactly 1 becomes 0.99999: feedback about q * 100000 + q (1 - 0.99999 in float
+        // is 1.00136e-5).
+        {40000.0f, 20000.0f, 1.0f, 20000.0f, 0.99999f, 0.985f + 0.985f * 100000.0f},
+        // Below 40000 Hz the 20000 Hz limit lies above the Nyquist frequency: f stays at 0.99999.
+        {22050.0f, 20000.0f, 0.0f, 20000.0f, 0.99999f, 0.0f},
+        {44100.0f, -10.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {44100.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SynthRate rate = makeSynthRate(c.sampleRate);
+        CFilterDirty filter(&rate);
+        filter.setCutoff(c.cutoff, c.resonance);
+        SCOPED_TRACE(::testing::Message() << "rate " << c.sampleRate << " cutoff " << c.cutoff);
+        EXPECT_EQ(filter.getCutoff(), c.expectedCutoff);
+        EXPECT_NEAR(filter.getF(), c.expectedF, 1e-6f);
+        EXPECT_NEAR(filter.getFeedback(), c.expectedFeedback, 2e-3f * (1.0f + c.expectedFeedback));
+    }
+}
+
+TEST(FilterMoogTest, TuningAtTheEndsOfTheCutoffRange) {
+    SynthRate rate = makeSynthRate(44100.0f);
+    CFilterMoog filter(&rate);
+    // 0 Hz: k = -1, p = 0, and the feedback scale exp(1.386249) = 3.99982.
+    filter.setCutoff(0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(filter.getK(), -1.0f);
+    EXPECT_FLOAT_EQ(filter.getP(), 0.0f);
+    EXPECT_NEAR(filter.getR(), 3.799828f, 1e-5f);
+    // Nyquist and beyond: k = 1, p = 1, scale 1.
+    for (float cutoff : {22050.0f, 30000.0f}) {
+        filter.setCutoff(cutoff, 1.0f);
+        EXPECT_EQ(filter.getCutoff(), 22050.0f);
+        EXPECT_FLOAT_EQ(filter.getK(), 1.0f);
+        EXPECT_FLOAT_EQ(filter.getP(), 1.0f);
+        EXPECT_FLOAT_EQ(filter.getR(), 0.95f);
+    }
+}
+
+TEST(FilterCubicClipTest, FollowsTheCubicInsideSqrtTwoAndSaturatesBeyond) {
+    constexpr float kSaturation = 0.94280904f; // sqrt(2) * 2/3
+    struct Case {
+        float in;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f},
+        {0.01f, 0.01f - 1.666667e-7f},
+        {1.0f, 0.8333333f},
+        {-1.0f, -0.8333333f},
+        {1.41421356f, kSaturation},
+        {1.5f, kSaturation},
+        {1.0e30f, kSaturation},
+        {-std::numeric_limits<float>::infinity(), -kSaturation},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(filter_common::cubicClip(c.in), c.expected, 1e-7f) << c.in;
+    }
+}
+
+// A hot mix (every oscillator at volume 2 or more) used to drive the Moog feedback loops past the
+// clipper's peak, where the cubic turns back and the loop runs away to infinity.
+TEST(FilterCubicClipTest, HotMixDoesNotRunTheMoogFeedbackAway) {
+    SynthRate rate = makeSynthRate(44100.0f);
+    for (float cutoff : {5000.0f, 11025.0f, 22050.0f}) {
+        for (float resonance : {0.0f, 1.0f}) {
+            CFilterMoog moog(&rate);
+            CFilterMoog2 moog2(&rate);
+            moog.setCutoff(cutoff, resonance);
+            moog2.setCutoff(cutoff, resonance);
+            for (int i = 0; i < 5000; ++i) {
+                const float in = (i / 30) % 2 == 0 ? 2.0f : -2.0f;
+                ASSERT_LE(std::fabs(moog.process(in)), 0.9428091f)
+                    << "cutoff " << cutoff << " resonance " << resonance << " sample " << i;
+                ASSERT_LE(std::fabs(moog2.process(in)), 0.9428091f)
+                    << "cutoff " << cutoff << " resonance " << resonance << " sample " << i;
+            }
+        }
+    }
+}
+
+TEST(FilterX0xTest, ResonanceQSpansItsExponentialRange) {
+    SynthRate rate = makeSynthRate(44100.0f);
+    CFilterX0x filter(&rate);
+    // Construction computes it for resonance 0 against the initial lastResonance of 1.
+    EXPECT_NEAR(filter.getResonanceQ(), 0.3011942f, 1e-6f);
+    filter.setCutoff(1000.0f, 1.0f, 0.0f);
+    EXPECT_NEAR(filter.getResonanceQ(), 9.535293f, 1e-4f);
+    filter.setCutoff(1000.0f, 2.0f, 0.0f);
+    EXPECT_NEAR(filter.getResonanceQ(), 9.535293f, 1e-4f);
+}
+
+TEST(FilterX0xTest, ResetClearsTheCoefficientsUntilTheNextUpdate) {
+    SynthRate rate = makeSynthRate(44100.0f);
+    CFilterX0x filter(&rate);
+    filter.setCutoff(5000.0f, 0.5f, 0.0f);
+    filter.process(1.0f);
+    filter.reset();
+    EXPECT_EQ(filter.getC0(), 0.0f);
+    EXPECT_EQ(filter.getC1(), 0.0f);
+    EXPECT_EQ(filter.getC2(), 0.0f);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(filter.process(1.0f), 0.0f);
+    }
+    filter.setCutoff(5000.0f, 0.5f, 0.0f);
+    float out = 0.0f;
+    for (int i = 0; i < 5000; ++i) {
+        out = filter.process(1.0f);
+    }
+    EXPECT_NEAR(out, 1.0f, 1e-4f);
+}
+
+TEST(Filter8580Test, StepCountFollowsTheRate) {
+    struct Case {
+        float sampleRate;
+        int substeps;
+    };
+    const Case cases[] = {
+        {44100.0f, 5},
+        {48000.0f, 4},
+        {96000.0f, 2},
+        {22050.0f, 9},
+        {500000.0f, 0},
+        // No sensible step count: the state stands still rather than converting garbage.
+        {0.0f, 0},
+        {-44100.0f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    SynthRate rate = makeSynthRate(44100.0f);
+    CFilter8580 filter(&rate);
+    for (const Case& c : cases) {
+        filter.setRate(c.sampleRate);
+        EXPECT_EQ(filter.getSubsteps(), c.substeps) << c.sampleRate;
+    }
+}
+
+TEST(Filter8580Test, WithoutStepsTheStoredValuesAreReturned) {
+    SynthRate rate = makeSynthRate(44100.0f);
+    CFilter8580 filter(&rate);
+    filter.setCutoff(1000.0f, 0.5f);
+    float out = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        out = filter.process(0.5f);
+    }
+    ASSERT_NE(out, 0.0f);
+    filter.setRate(500000.0f);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(filter.process(i % 2 == 0 ? 1.0f : -1.0f), out);
+    }
+}
+
+TEST(Filter8580Test, CutoffLimitAndQ) {
+    SynthRate rate = makeSynthRate(44100.0f);
+    CFilter8580 filter(&rate);
+    filter.setCutoff(20000.0f, 0.0f);
+    EXPECT_EQ(filter.getCutoff(), 12000.0f);
+    EXPECT_NEAR(filter.getW(), 2.0f * 3.14159265f * 12000.0f * 0.000005f, 1e-6f);
+    EXPECT_NEAR(filter.getInvQ(), 1.4144272f, 1e-5f);
+    filter.setCutoff(1000.0f, 1.0f);
+    EXPECT_NEAR(filter.getInvQ(), 0.5858231f, 1e-5f);
+    filter.setCutoff(1000.0f, 3.0f);
+    EXPECT_EQ(filter.getResonance(), 1.0f);
+}
+
+TEST(FilterBw24dbTest, CutoffIsHeldWithinItsRateLimits) {
+    CFilterSet filters(44100.0f);
+    const auto response = [&](float cutoff) {
+        return impulseResponse(filters, {kFilterBw24db, 0, cutoff, 0.3f, 0.0f}, 512);
+    };
+    // 0.0005 and 0.48 of the rate: 22.05 Hz and 21168 Hz.
+    EXPECT_EQ(response(10.0f), response(22.05f));
+    EXPECT_NE(response(30.0f), response(22.05f));
+    EXPECT_EQ(response(22050.0f), response(21168.0f));
+    EXPECT_NE(response(20000.0f), response(21168.0f));
+
+    SynthRate rate = makeSynthRate(44100.0f);
+    CFilterBw24db filter(&rate);
+    EXPECT_FLOAT_EQ(filter.getMinCutoff(), 22.05f);
+    EXPECT_FLOAT_EQ(filter.getMaxCutoff(), 21168.0f);
+    filter.setRate(96000.0f);
+    EXPECT_FLOAT_EQ(filter.getMinCutoff(), 48.0f);
+    EXPECT_FLOAT_EQ(filter.getMaxCutoff(), 46080.0f);
+}
+
+TEST(FilterModeTest, DirtyClampsItsModeAndTheOthersStoreItUnchanged) {
+    SynthRate rate = makeSynthRate(44100.0f);
+    CFilterDirty dirty(&rate);
+    const int modes[][2] = {{-3, 0}, {0, 0}, {2, 2}, {3, 3}, {9, 3}};
+    for (const auto& m : modes) {
+        dirty.setMode(m[0]);
+        EXPECT_EQ(dirty.getMode(), m[1]) << m[0];
+    }
+    CFilterMoog2 moog2(&rate);
+    CFilterCh12db ch12db(&rate);
+    CFilter8580 sid8580(&rate);
+    moog2.setMode(9);
+    ch12db.setMode(-1);
+    sid8580.setMode(4);
+    EXPECT_EQ(moog2.getMode(), 9);
+    EXPECT_EQ(ch12db.getMode(), -1);
+    EXPECT_EQ(sid8580.getMode(), 4);
+}
+
+// Outside 0..3 the output is 0 while the state keeps advancing.
+TEST(FilterModeTest, UnknownModeSilencesTheOutputButNotTheState) {
+    for (int type : {kFilterMoog2, kFilterCh12db, kFilter8580}) {
+        CFilterSet silent(44100.0f);
+        CFilterSet reference(44100.0f);
+        silent.setMode(type, 7);
+        for (CFilterSet* set : {&silent, &reference}) {
+            set->setCutoff(type, 800.0f, 0.6f);
+        }
+        for (int i = 0; i < 300; ++i) {
+            const float in = (i / 20) % 2 == 0 ? 0.7f : -0.7f;
+            reference.process(type, in);
+            ASSERT_EQ(silent.process(type, in), 0.0f) << "type " << type;
+        }
+        silent.setMode(type, 0);
+        EXPECT_EQ(silent.process(type, 0.1f), reference.process(type, 0.1f)) << "type " << type;
+    }
+}
+
+} // namespace
