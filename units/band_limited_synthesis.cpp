@@ -14,9 +14,9 @@ static_assert((2 << kLogHalf) == CBandLimitedSynthesis::kSize);
 } // namespace
 
 CBandLimitedSynthesis::CBandLimitedSynthesis()
-    : cosineBins(kHalf + 1), sineBins(kHalf + 1), bins(kSize), re(kHalf), im(kHalf),
-      outRe(kSize), outIm(kSize), unpackRe(kHalf), unpackIm(kHalf), stageRe(kHalf),
-      stageIm(kHalf), bitReversed(kHalf) {
+    : cosineBins(kHalf + 1), sineBins(kHalf + 1), bins(kSize), re(kHalf), im(kHalf), outRe(kSize),
+      outIm(kSize), unpackRe(kHalf), unpackIm(kHalf), stageRe(kHalf), stageIm(kHalf),
+      bitReversed(kHalf) {
     for (int k = 0; k < kHalf; ++k) {
         unpackRe[k] = std::cos(2.0 * kPiDouble * k / kSize);
         unpackIm[k] = std::sin(2.0 * kPiDouble * k / kSize);

@@ -11,9 +11,9 @@ struct SynthFixedTables {
     static constexpr int kFineSize = 65536;       // sine65536, fractionWeight, bipolarRamp
     static constexpr int kPulseWidthSteps = 4096; // indexed by pulse width >> 4
 
-    float sine65536[kFineSize];     // sin(k * pi / 32768)
-    float fractionWeight[kFineSize]; // k / 65536, the weight of a 16-bit phase fraction
-    float bipolarRamp[kFineSize];    // (k - 32768) / 32768, -1 .. 32767/32768
+    float sine65536[kFineSize];                 // sin(k * pi / 32768)
+    float fractionWeight[kFineSize];            // k / 65536, the weight of a 16-bit phase fraction
+    float bipolarRamp[kFineSize];               // (k - 32768) / 32768, -1 .. 32767/32768
     int32_t pulseOffsetTable[kPulseWidthSteps]; // 4096 - w
     float pulseDcTable[kPulseWidthSteps];       // w / 2048 - 1
 
@@ -52,11 +52,11 @@ struct SynthTables {
     const SynthFixedTables* fixedTables = nullptr;
     int32_t bandTableCount = 0; // valid pairs in sawTables/parabolaTables
 
-    float pitchFrequency[kPitchCount];         // 6.875 * 2^(c/1200) Hz
-    int32_t pitchIncrement[kPitchCount];       // whole phase steps per sample
-    int32_t pitchIncrementFraction[kPitchCount]; // 16-bit fraction of the phase step
-    int32_t pitchBandKey[kPitchCount];         // trunc(2 * frequency), half-hertz
-    int32_t bandTableIndex[kBandKeyCount];     // half-hertz key -> wavetable pair
+    float pitchFrequency[kPitchCount];               // 6.875 * 2^(c/1200) Hz
+    int32_t pitchIncrement[kPitchCount];             // whole phase steps per sample
+    int32_t pitchIncrementFraction[kPitchCount];     // 16-bit fraction of the phase step
+    int32_t pitchBandKey[kPitchCount];               // trunc(2 * frequency), half-hertz
+    int32_t bandTableIndex[kBandKeyCount];           // half-hertz key -> wavetable pair
     float sawTables[kMaxBandTables][kWaveSize];      // falling sawtooth, table 0 peaks at +-1
     float parabolaTables[kMaxBandTables][kWaveSize]; // -1 at k = 0, +1 at k = 2048 (table 0)
 };

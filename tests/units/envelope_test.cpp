@@ -39,14 +39,12 @@ TEST_P(EnvelopeCounts, SecondsToSamples) {
 }
 
 // t * rate + 0.5, rounded to nearest with ties to even.
-INSTANTIATE_TEST_SUITE_P(Cases, EnvelopeCounts,
-                         testing::Values(CountCase{44100.0f, 0.01f, 442},
-                                         CountCase{44100.0f, 0.25f, 11026},
-                                         CountCase{44100.0f, 0.4f, 17640},
-                                         CountCase{44100.0f, 0.005f, 221},
-                                         CountCase{44100.0f, 0.0f, 0},
-                                         CountCase{48000.0f, 0.01f, 480},
-                                         CountCase{48000.0f, 0.25f, 12000}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnvelopeCounts,
+    testing::Values(CountCase{44100.0f, 0.01f, 442}, CountCase{44100.0f, 0.25f, 11026},
+                    CountCase{44100.0f, 0.4f, 17640}, CountCase{44100.0f, 0.005f, 221},
+                    CountCase{44100.0f, 0.0f, 0}, CountCase{48000.0f, 0.01f, 480},
+                    CountCase{48000.0f, 0.25f, 12000}));
 
 TEST(Envelope, ZeroAttackBecomesFiveMilliseconds) {
     CEnvelope env;
@@ -161,8 +159,8 @@ TEST(Envelope, NonsenseTimesStayBounded) {
         float time;
         float sustain;
     };
-    for (const Case& c : {Case{std::nanf(""), std::nanf("")}, Case{1e30f, 2.0f},
-                          Case{-1.0f, -1.0f}, Case{INFINITY, 0.5f}}) {
+    for (const Case& c : {Case{std::nanf(""), std::nanf("")}, Case{1e30f, 2.0f}, Case{-1.0f, -1.0f},
+                          Case{INFINITY, 0.5f}}) {
         CEnvelope env;
         env.setTimes(c.time, c.time, c.time, c.sustain, c.time);
         EXPECT_GE(env.getAttackSamples(), 0);

@@ -38,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(At44100, LfoSpeed,
                                          SpeedCase{50.0f, 1217395}, SpeedCase{0.0f, 1},
                                          SpeedCase{-3.0f, 1}, SpeedCase{NAN, 1},
                                          SpeedCase{kOneStepPerSample, 16384},
-                                         SpeedCase{1e30f, INT_MAX},
-                                         SpeedCase{INFINITY, INT_MAX}));
+                                         SpeedCase{1e30f, INT_MAX}, SpeedCase{INFINITY, INT_MAX}));
 
 TEST(Lfo, StartsAtPointZeroFiveHertz) {
     CLfo lfo;
@@ -72,8 +71,8 @@ TEST(Lfo, PulseWidths) {
         int width;
         int lowSamples;
     };
-    for (const Case& c : {Case{0, 0}, Case{65536, 65536}, Case{32768, 32768}, Case{-5, 0},
-                          Case{70000, 65536}}) {
+    for (const Case& c :
+         {Case{0, 0}, Case{65536, 65536}, Case{32768, 32768}, Case{-5, 0}, Case{70000, 65536}}) {
         const std::vector<float> pulse = onePeriod(CLfo::kPulse, c.width);
         for (int i = 0; i < 65536; ++i)
             ASSERT_EQ(pulse[i], i < c.lowSamples ? -1.0f : 1.0f) << c.width << " at " << i;

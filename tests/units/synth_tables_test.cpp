@@ -28,7 +28,7 @@ std::vector<int> harmonicCounts(const SynthTables& set) {
 // The wavetable pair as a direct harmonic sum in float, one pass of 4096 samples per harmonic.
 struct DirectPair {
     std::vector<float> saw = std::vector<float>(kSize, 0.0f);
-    std::vector<float> parabola = std::vector<float>(kSize, kPi * kPi / 3.0f);
+    std::vector<float> parabola = std::vector<float>(kSize, kPi* kPi / 3.0f);
 };
 
 DirectPair directSum(int t) {
@@ -152,7 +152,7 @@ TEST(SynthTables, NormalisedShapes) {
     EXPECT_EQ(peak(std::vector<float>(saw, saw + kSize)), 1.0f);
     EXPECT_NEAR(saw[0], 0.0f, 1e-6);
     EXPECT_NEAR(saw[2048], 0.0f, 1e-6);
-    EXPECT_GT(saw[8], 0.9f);    // falls from about +1 just after 0 ...
+    EXPECT_GT(saw[8], 0.9f);     // falls from about +1 just after 0 ...
     EXPECT_LT(saw[4088], -0.9f); // ... to about -1 just before the wrap
     EXPECT_NEAR(parabola[0], -1.0f, 1e-5);
     EXPECT_NEAR(parabola[2048], 1.0f, 1e-6);

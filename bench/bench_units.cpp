@@ -1,0 +1,77 @@
+// Cost of one sample of each sound unit: the oscillator per waveform, the envelope, the LFO.
+#include <benchmark/benchmark.h>
+
+#include "units/envelope.h"
+#include "units/lfo.h"
+#include "units/oscillator.h"
+
+namespace {
+
+void oscillatorRender(benchmark::State& state) {
+    COscillator osc;
+    osc.setWave(static_cast<int>(state.range(0)));
+    osc.setPitch(6000);
+    osc.setPulseWidth(20000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(osc.render());
+    const char* names[] = {"saw", "pulse", "tri", "sine", "noise"};
+    state.SetLabel(names[state.range(0)]);
+}
+
+BENCHMARK(oscillatorRender)->DenseRange(COscillator::kSaw, COscillator::kNoise);
+
+// What the engine does per oscillator and sample: set the pitch, then render.
+void oscillatorSetPitchAndRender(benchmark::State& state) {
+    COscillator osc;
+    int pitch = 6000;
+    for (auto _ : state) {
+        osc.setPitch(pitch);
+        benchmark::DoNotOptimize(osc.render());
+        pitch = pitch < 9000 ? pitch + 1 : 3000;
+    }
+}
+
+BENCHMARK(oscillatorSetPitchAndRender);
+
+void oscillatorSyncedRender(benchmark::State& state) {
+    COscillator master;
+    COscillator slave;
+    master.setPitch(7200);
+    slave.setPitch(8100);
+    slave.setLink(&master);
+    slave.setSync(true);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(master.render());
+        benchmark::DoNotOptimize(slave.render());
+    }
+    state.SetLabel("master and slave");
+}
+
+BENCHMARK(oscillatorSyncedRender);
+
+void envelopeProcess(benchmark::State& state) {
+    CEnvelope env;
+    env.setTimes(0.01f, 0.0f, 0.25f, 0.5f, 0.4f);
+    int n = 0;
+    for (auto _ : state) {
+        if (n == 0)
+            env.noteOn();
+        else if (n == 30000)
+            env.noteOff();
+        n = n < 60000 ? n + 1 : 0;
+        benchmark::DoNotOptimize(env.process());
+    }
+}
+
+BENCHMARK(envelopeProcess);
+
+void lfoProcess(benchmark::State& state) {
+    CLfo lfo;
+    lfo.set(32768, false, static_cast<int>(state.range(0)), 5.0f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lfo.process());
+}
+
+BENCHMARK(lfoProcess)->DenseRange(CLfo::kSaw, CLfo::kNoise);
+
+} // namespace
