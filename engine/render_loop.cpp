@@ -161,9 +161,12 @@ void CTavornSynth::renderBlock(float** outputs, VstInt32 frames, bool replacing)
             float out[kNumOscillators];
             const int64_t tuning = coarse * 100 + w.fine;
             for (int j = 0; j < kNumOscillators; ++j) {
-                oscillators[j]->setPitch(
-                    static_cast<int32_t>(clampInt(w.pitch[j] + tuning, 0, kMaxPitch)));
-                out[j] = oscillators[j]->render();
+                COscillator& oscillator = *oscillators[j];
+                const auto pitch = static_cast<int32_t>(clampInt(w.pitch[j] + tuning, 0, kMaxPitch));
+                // setPitch only re-reads the tables for the pitch; an unchanged pitch keeps them.
+                if (pitch != oscillator.getPitch())
+                    oscillator.setPitch(pitch);
+                out[j] = oscillator.render();
             }
 
             float sum = 0.0f;
