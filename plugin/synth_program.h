@@ -24,20 +24,20 @@ struct ModSlot {
 };
 
 struct SynthProgram {
-    char name[64];
-    float volume;
-    float panning;
-    int32_t coarse;
-    int32_t fine;
-    float cutoff;
-    float resonance;
-    int32_t filterType;
-    int32_t filterMode;
-    int32_t arpMode;
-    int32_t arpSpeed;
-    uint8_t glideMode;
+    char name[64];      // NUL-terminated; hosts see at most 24 characters
+    float volume;       // output level factor, 0..5
+    float panning;      // 0 left .. 1 right
+    int32_t coarse;     // semitones, -50..50
+    int32_t fine;       // cents, -100..100
+    float cutoff;       // Hz, on a grid of 1/1000 of the Nyquist frequency
+    float resonance;    // 0..1
+    int32_t filterType; // 0 None, 1 Dirty, 2 Moog, 3 Moog2, 4 Ch12db, 5 x0x, 6 8580, 7 Bw24db
+    int32_t filterMode; // 0 Low, 1 Band, 2 High, 3 Notch; 0 for the types without modes
+    int32_t arpMode;    // -1 off, 0..7 pattern
+    int32_t arpSpeed;   // step length, ms, 0..500
+    uint8_t glideMode;  // switch byte
     uint8_t padding1[3];
-    float glideSpeed;
+    float glideSpeed; // seconds, 0..5
     float ampAttack;
     float modAttack;
     float ampHold;
@@ -48,15 +48,15 @@ struct SynthProgram {
     float modSustain;
     float ampRelease;
     float modRelease;
-    float lfoSpeed;
-    int32_t lfoWave;
-    int32_t lfoPulseWidth;
-    uint8_t lfoTrigger;
+    float lfoSpeed;        // Hz, 0..50
+    int32_t lfoWave;       // waveform index 0..4
+    int32_t lfoPulseWidth; // 0..65536
+    uint8_t lfoTrigger;    // switch byte: restart at note-on
     uint8_t padding2[3];
-    OscSettings osc[3];
-    uint8_t reserved[24];
+    OscSettings osc[3];   // "Sync n" is stored in osc[n % 3], one block on from its number
+    uint8_t reserved[24]; // carried through chunks unchanged
     ModSlot mod[4];
-    float filterParam;
+    float filterParam; // -1..1, read by the x0x filter only
 };
 
 constexpr int kNumPrograms = 128;
