@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Ardour 7 (headless, its Lua session tool on the dummy back end) loads the Linux plug-in as a Linux VST 2.4 instrument, plays A4 through it
+# and exports a WAV, whose pitch the test host then measures (440 Hz).
+# Usage: ardour.sh PLUGIN_SO TEST_HOST WORK_DIR. Exits 77 (skipped) when Ardour is missing.
+set -euo pipefail
+plugin=$(realpath "$1")
+test_host=$2
+work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+ardour_lib=/usr/lib/ardour7
+if ! command -v ardour7-lua > /dev/null || [ ! -x $ardour_lib/ardour-vst-scanner ]; then
+    echo "skipped: Ardour 7 (package ardour) is not installed"
+    exit 77
+fi
+
+rm -rf "$work"
+mkdir -p "$work/home/.config/ardour7/scripts" "$work/vst"
+# A private home: Ardour's configuration, plug-in cache and our note script live there.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+cp "$here/ardour/tavorn_test_notes.lua" "$HOME/.config/ardour7/scripts/"
+# Ardour treats a plug-in as stale if it was modified in the second of the scan.
+cp "$plugin" "$work/vst/TavornMicro.so"
+touch -d '-10 seconds' "$work/vst/TavornMicro.so"
+export LXVST_PATH=$work/vst
+
+LD_LIBRARY_PATH=$ardour_lib timeout 120 $ardour_lib/ardour-vst-scanner "$work/vst/TavornMicro.so"
+timeout 300 ardour7-lua "$here/ardour/make_session.lua" "$work/session" tavorn
+wav=$(find "$work/session" -name 'tavorn*.wav' | head -n 1)
+[ -n "$wav" ] || { echo "FAIL - Ardour exported no WAV"; exit 1; }
+"$test_host" pitch "$wav" 440 1.0 2.5

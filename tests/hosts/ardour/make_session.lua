@@ -1,0 +1,42 @@
+-- Creates a session with one MIDI track, the note generator followed by TavornMicro (found in
+-- the plug-in cache as a Linux VST), and exports three seconds to <folder>/tavorn.wav. Run by
+-- ardour7-lua with the arguments: session folder, session name.
+local folder, name = arg[1], arg[2]
+
+AudioEngine:set_backend ("None (Dummy)", "", "")
+local s = create_session (folder, name, 44100)
+assert (s, "cannot create the session")
+
+local info = ARDOUR.LuaAPI.new_plugin_info ("TavornMicro", ARDOUR.PluginType.LXVST)
+assert (not info:isnil (), "TavornMicro is not in the plug-in cache")
+
+local tracks = s:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1),
+	ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2), true, info, nil, nil, 1, "Synth",
+	ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+assert (tracks:size () == 1, "cannot create the MIDI track")
+local track = tracks:front ()
+
+local notes = ARDOUR.LuaAPI.new_luaproc (s, "Tavorn Test Notes")
+assert (not notes:isnil (), "the note generator script was not found")
+assert (track:add_processor_by_index (notes, 0, nil, true) == 0, "cannot add the note generator")
+
+local synth = track:nth_plugin (1)
+assert (not synth:isnil () and synth:display_name () == "TavornMicro", "the instrument is missing")
+print ("instrument:", synth:display_name ())
+-- Only oscillator 1 sounds (the default program adds oscillators an octave up and down), so
+-- the fundamental is the note's.
+for _, index in ipairs ({ 23, 30 }) do
+	assert (ARDOUR.LuaAPI.set_processor_param (synth, index, 0), "cannot set parameter " .. index)
+end
+
+-- Export three seconds of the master bus as a WAV (the preset "CD (Red Book)": 16-bit, 44100 Hz).
+local export = s:simple_export ()
+export:set_name ("tavorn")
+export:set_folder (folder)
+export:set_range (0, 3 * 44100)
+assert (export:set_preset ("df340c53-88b5-4342-a1c8-58e0704872ea"), "no CD export preset")
+assert (export:check_outputs (), "the master bus has no outputs to export")
+assert (export:run_export (), "the export failed")
+s:save_state ("", false, false, false, false, false)
+close_session ()
+print ("exported")
