@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds TavornMicro and renders a demo to demo.wav.
+# Sets up a fresh Debian 12 machine, builds TavornMicro and renders the demo song with the
+# factory bank to build/demo.wav.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -7,3 +8,9 @@ bash tools/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
 echo "built in $root/build"
+
+# The build regenerates the bank and the song from examples/factory_bank.txt and
+# examples/demo_score.txt, so edits to either are heard here.
+build/tools/render/tavorn-render build/examples/demo.mid --preset build/examples/factory.fxb \
+  -o build/demo.wav
+echo "demo rendered to $root/build/demo.wav"

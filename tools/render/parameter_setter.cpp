@@ -118,10 +118,16 @@ float CParameterSetter::resolve(VstInt32 index, const std::string& text,
             fail(where, "normalised value " + wanted + " is outside 0..1");
         return (float)number;
     }
-    if (parseNumber(withoutLabel(wanted, label(index)), number))
+    float before = plugin.getParameter(index);
+    // List parameters may have names that read as numbers ("8580"): numbers are searched for
+    // only where the plug-in displays numbers.
+    bool okLow = false, okHigh = false;
+    displayedNumberAt(index, 0.0f, okLow);
+    displayedNumberAt(index, 1.0f, okHigh);
+    plugin.setParameter(index, before);
+    if (okLow && okHigh && parseNumber(withoutLabel(wanted, label(index)), number))
         return resolveNumber(index, number, where);
 
-    float before = plugin.getParameter(index);
     std::string choices;
     for (int step = 0; step <= kListScanSteps; ++step) {
         float x = (float)step / kListScanSteps;
@@ -138,13 +144,9 @@ float CParameterSetter::resolve(VstInt32 index, const std::string& text,
 
 float CParameterSetter::resolveNumber(VstInt32 index, double target, const std::string& where) {
     float before = plugin.getParameter(index);
-    bool okLow = false, okHigh = false;
-    double low = displayedNumberAt(index, 0.0f, okLow);
-    double high = displayedNumberAt(index, 1.0f, okHigh);
-    if (!okLow || !okHigh) {
-        plugin.setParameter(index, before);
-        fail(where, "shows no numbers; give a value name or a normalised value such as 0.5n");
-    }
+    bool ok = false;
+    double low = displayedNumberAt(index, 0.0f, ok);
+    double high = displayedNumberAt(index, 1.0f, ok);
     bool rising = high >= low;
     double minimum = rising ? low : high;
     double maximum = rising ? high : low;
