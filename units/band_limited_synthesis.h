@@ -24,7 +24,7 @@ private:
     std::vector<double> cosineBins; // 0..kHalf
     std::vector<double> sineBins;   // 0..kHalf
     std::vector<double> bins;       // kSize real bins of the complex signal
-    std::vector<double> re;         // kHalf-point work arrays, then the output
+    std::vector<double> re;         // the half-size transform, in place
     std::vector<double> im;
     std::vector<double> outRe; // kSize samples of the complex signal
     std::vector<double> outIm;

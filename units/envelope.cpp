@@ -26,7 +26,7 @@ void CEnvelope::setTimes(float attackSeconds, float holdSeconds, float decaySeco
                          float sustainLevel, float releaseSeconds) {
     attack = usableTime(attackSeconds);
     if (attack == 0.0f)
-        attack = 0.005f; // an instant attack would click; 5 ms is the shortest
+        attack = 0.005f; // an attack of 0 s is taken as the shortest attack, 5 ms
     hold = usableTime(holdSeconds);
     decay = usableTime(decaySeconds);
     // A sustain outside 0..1 (or NaN) would let the decay run past it without end.

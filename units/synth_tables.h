@@ -44,10 +44,6 @@ struct SynthTables {
     float sampleRate() const { return rate; }
     const SynthFixedTables& fixed() const { return *fixedTables; }
 
-    // Wavetable pair n for pitch c: n = bandTableIndex[pitchBandKey[c]].
-    const float* sawTable(int n) const { return sawTables[n]; }
-    const float* parabolaTable(int n) const { return parabolaTables[n]; }
-
     float rate = kDefaultRate;
     const SynthFixedTables* fixedTables = nullptr;
     int32_t bandTableCount = 0; // valid pairs in sawTables/parabolaTables
