@@ -12,6 +12,7 @@
 #include "units/synth_rate.h"
 
 #include <cmath>
+#include <complex>
 #include <vector>
 
 enum EFilterType {
@@ -174,17 +175,21 @@ inline std::vector<double> impulseResponse(CFilterSet& filters, const FilterSett
     return response;
 }
 
-// Magnitude of the DFT of h at one frequency (Hz): the filter's gain there.
+// Magnitude of the DFT of h at one frequency (Hz): the filter's gain there. The phasor turns by
+// multiplication and is recomputed exactly every 1024 samples to keep rounding from building up.
 inline double magnitudeAt(const std::vector<double>& h, double frequency, double sampleRate) {
-    const double step = 2.0 * 3.14159265358979323846 * frequency / sampleRate;
-    double re = 0.0;
-    double im = 0.0;
+    const double step = -2.0 * 3.14159265358979323846 * frequency / sampleRate;
+    const std::complex<double> rotation = std::polar(1.0, step);
+    std::complex<double> phasor = 1.0;
+    std::complex<double> sum = 0.0;
     for (size_t n = 0; n < h.size(); ++n) {
-        const double angle = step * static_cast<double>(n);
-        re += h[n] * std::cos(angle);
-        im -= h[n] * std::sin(angle);
+        sum += h[n] * phasor;
+        phasor *= rotation;
+        if ((n & 1023) == 1023) {
+            phasor = std::polar(1.0, step * static_cast<double>(n + 1));
+        }
     }
-    return std::sqrt(re * re + im * im);
+    return std::abs(sum);
 }
 
 // The frequency of highest (or, with findMinimum, lowest) gain on a logarithmic grid between lo
