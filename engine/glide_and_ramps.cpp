@@ -6,11 +6,16 @@
 #include <cmath>
 
 void CTavornSynth::startGlide(int32_t pitch) {
-    // cents x 16384 per sample; a step that comes out as 0 ends the glide on its first sample
-    const double step =
-        static_cast<double>(pitch - glidePitch) / static_cast<double>(glideSamples) * 16384.0 +
-        0.5;
-    glideStep = truncToInt32(step);
+    // cents x 16384 per sample; a step that comes out as 0 ends the glide on its first sample,
+    // which is also what a glide time of no samples (or a nonsense one) does.
+    if (glideSamples > 0.0f) {
+        const double step = static_cast<double>(pitch - glidePitch) /
+                                static_cast<double>(glideSamples) * 16384.0 +
+                            0.5;
+        glideStep = truncToInt32(step);
+    } else {
+        glideStep = 0;
+    }
     glideAccumulator = glidePitch * 16384;
     glideTarget = pitch;
 }
