@@ -36,10 +36,10 @@ void heavySetting(CTavornSynth& synth) {
     s.glideMode = 1;
     s.glideSpeed = 2.0f;
     synth.updateGlideSamples(s.glideSpeed);
-    s.mod[0] = {4, 11, 30.0f, 10.0f};  // LFO -> PW 1
-    s.mod[1] = {3, 2, -50.0f, 50.0f};  // MEnv -> Cutoff
-    s.mod[2] = {1, 0, 10.0f, 10.0f};   // Vel. -> Volume
-    s.mod[3] = {5, 4, 20.0f, 1.0f};    // ME1xL1 -> Pitch
+    s.mod[0] = {4, 11, 30.0f, 10.0f}; // LFO -> PW 1
+    s.mod[1] = {3, 2, -50.0f, 50.0f}; // MEnv -> Cutoff
+    s.mod[2] = {1, 0, 10.0f, 10.0f};  // Vel. -> Volume
+    s.mod[3] = {5, 4, 20.0f, 1.0f};   // ME1xL1 -> Pitch
 }
 
 void renderHeldNote(benchmark::State& state, bool heavy) {
@@ -58,13 +58,17 @@ void renderHeldNote(benchmark::State& state, bool heavy) {
         benchmark::DoNotOptimize(right.data());
     }
     state.SetItemsProcessed(state.iterations() * kBlockSize);
-    state.counters["ns_per_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * kBlockSize),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kBlockSize),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_DefaultProgramHeldNote(benchmark::State& state) { renderHeldNote(state, false); }
-void BM_HeavySettingHeldNote(benchmark::State& state) { renderHeldNote(state, true); }
+void BM_DefaultProgramHeldNote(benchmark::State& state) {
+    renderHeldNote(state, false);
+}
+void BM_HeavySettingHeldNote(benchmark::State& state) {
+    renderHeldNote(state, true);
+}
 
 } // namespace
 

@@ -12,14 +12,14 @@ struct ArpPattern {
 constexpr int32_t kNumArpPatterns = 8;
 
 inline constexpr ArpPattern kArpPatterns[kNumArpPatterns] = {
-    {{0, 3, 7}, 3},      // Minor
-    {{0, 4, 7}, 3},      // Major
-    {{0, 3, 7, 12}, 4},  // MinOct
-    {{0, 4, 7, 12}, 4},  // MajOct
-    {{0, 12}, 2},        // Octave
-    {{0, 12, -12}, 3},   // Oct2
-    {{0, 7}, 2},         // Quint
-    {{0, 7, 12}, 3},     // Quint2
+    {{0, 3, 7}, 3},     // Minor
+    {{0, 4, 7}, 3},     // Major
+    {{0, 3, 7, 12}, 4}, // MinOct
+    {{0, 4, 7, 12}, 4}, // MajOct
+    {{0, 12}, 2},       // Octave
+    {{0, 12, -12}, 3},  // Oct2
+    {{0, 7}, 2},        // Quint
+    {{0, 7, 12}, 3},    // Quint2
 };
 
 // Advances the arpeggio of pattern mode (0..7) by one sample and returns this sample's offset.

@@ -15,26 +15,49 @@ inline void CTavornSynth::updateFilter(float cutoff, float resonance, float filt
     if (filterUpdateCounter != kFilterUpdateInterval)
         return;
     switch (live.filterType) {
-    case 1: filterDirty->setCutoff(cutoff, resonance); break;
-    case 2: filterMoog->setCutoff(cutoff, resonance); break;
-    case 3: filterMoog2->setCutoff(cutoff, resonance); break;
-    case 4: filterCh12db->setCutoff(cutoff, resonance); break;
-    case 5: filterX0x->setCutoff(cutoff, resonance, filterParam); break;
-    case 6: filter8580->setCutoff(cutoff, resonance); break;
-    case 7: filterBw24db->setCutoff(cutoff, resonance); break;
-    default: break;
+    case 1:
+        filterDirty->setCutoff(cutoff, resonance);
+        break;
+    case 2:
+        filterMoog->setCutoff(cutoff, resonance);
+        break;
+    case 3:
+        filterMoog2->setCutoff(cutoff, resonance);
+        break;
+    case 4:
+        filterCh12db->setCutoff(cutoff, resonance);
+        break;
+    case 5:
+        filterX0x->setCutoff(cutoff, resonance, filterParam);
+        break;
+    case 6:
+        filter8580->setCutoff(cutoff, resonance);
+        break;
+    case 7:
+        filterBw24db->setCutoff(cutoff, resonance);
+        break;
+    default:
+        break;
     }
 }
 
 inline float CTavornSynth::processFilter(int32_t type, float in) {
     switch (type) {
-    case 1: return filterDirty->process(in);
-    case 2: return filterMoog->process(in);
-    case 3: return filterMoog2->process(in);
-    case 4: return filterCh12db->process(in);
-    case 5: return filterX0x->process(in);
-    case 6: return filter8580->process(in);
-    case 7: return filterBw24db->process(in);
-    default: return in;
+    case 1:
+        return filterDirty->process(in);
+    case 2:
+        return filterMoog->process(in);
+    case 3:
+        return filterMoog2->process(in);
+    case 4:
+        return filterCh12db->process(in);
+    case 5:
+        return filterX0x->process(in);
+    case 6:
+        return filter8580->process(in);
+    case 7:
+        return filterBw24db->process(in);
+    default:
+        return in;
     }
 }

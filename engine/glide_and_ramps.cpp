@@ -9,9 +9,9 @@ void CTavornSynth::startGlide(int32_t pitch) {
     // cents x 16384 per sample; a step that comes out as 0 ends the glide on its first sample,
     // which is also what a glide time of no samples (or a nonsense one) does.
     if (glideSamples > 0.0f) {
-        const double step = static_cast<double>(pitch - glidePitch) /
-                                static_cast<double>(glideSamples) * 16384.0 +
-                            0.5;
+        const double step =
+            static_cast<double>(pitch - glidePitch) / static_cast<double>(glideSamples) * 16384.0 +
+            0.5;
         glideStep = truncToInt32(step);
     } else {
         glideStep = 0;
@@ -27,8 +27,8 @@ void CTavornSynth::updateGlideSamples(float seconds) {
 
 void CTavornSynth::updateArpStepSamples(VstInt32 ms) {
     const float seconds = static_cast<float>(ms) / 1000.0f;
-    const int32_t samples =
-        truncToInt32(static_cast<double>(seconds) * static_cast<double>(synthRate.sampleRate) + 0.5);
+    const int32_t samples = truncToInt32(
+        static_cast<double>(seconds) * static_cast<double>(synthRate.sampleRate) + 0.5);
     // A step never lasts less than one sample, so a negative length means the same as 0.
     arpStepSamples = samples > 0 ? samples : 0;
 }

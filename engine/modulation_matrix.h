@@ -2,8 +2,8 @@
 // working value, which is bounded right after that slot. Live settings are never changed.
 #pragma once
 
-#include "plugin/synth_program.h"
 #include "engine/float_to_int.h"
+#include "plugin/synth_program.h"
 
 #include <cstdint>
 

@@ -65,8 +65,8 @@ void CTavornSynth::handleControlChange(int32_t controller, int32_t value) {
     const float normalised = static_cast<float>(value) / 127.0f;
     switch (controller) {
     case 1:
-        startRamp(ctrl1Value, ctrl1Step, ctrl1Target,
-                  static_cast<float>(value - 64) * kCtrl1Scale, rampFactor);
+        startRamp(ctrl1Value, ctrl1Step, ctrl1Target, static_cast<float>(value - 64) * kCtrl1Scale,
+                  rampFactor);
         break;
     case 5:
         setParameterAutomated(kParamGlideSpeed, normalised);
@@ -107,8 +107,8 @@ void CTavornSynth::handleControlChange(int32_t controller, int32_t value) {
 void CTavornSynth::startNote(int32_t note, int32_t velocity) {
     const bool glides = live.glideMode != 0 && live.glideSpeed != 0.0f && currentNote != -1;
     currentNote = note;
-    startRamp(velocityValue, velocityStep, velocityTarget,
-              static_cast<float>(velocity) / 127.0f, rampFactor);
+    startRamp(velocityValue, velocityStep, velocityTarget, static_cast<float>(velocity) / 127.0f,
+              rampFactor);
 
     const int32_t pitch = (note + 3) * 100; // key 0 sits at pitch 300
     if (glides)

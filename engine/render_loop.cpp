@@ -14,12 +14,14 @@
 
 namespace {
 
-constexpr int64_t kMaxPitch = 14399;      // cents; the top of the pitch tables
+constexpr int64_t kMaxPitch = 14399; // cents; the top of the pitch tables
 constexpr int64_t kMaxPulseWidth = 65535;
-constexpr float kMixClamp = 2.0f;         // bound of one oscillator's contribution to the mix
-constexpr float kMixScale = 0.333333f;    // the float nearest 0.333333, not exactly one third
+constexpr float kMixClamp = 2.0f;      // bound of one oscillator's contribution to the mix
+constexpr float kMixScale = 0.333333f; // the float nearest 0.333333, not exactly one third
 
-int64_t clampInt(int64_t x, int64_t lo, int64_t hi) { return x < lo ? lo : (x > hi ? hi : x); }
+int64_t clampInt(int64_t x, int64_t lo, int64_t hi) {
+    return x < lo ? lo : (x > hi ? hi : x);
+}
 
 } // namespace
 
@@ -140,7 +142,8 @@ void CTavornSynth::renderBlock(float** outputs, VstInt32 frames, bool replacing)
             const float lfoOut = lfo->process();
             if (anyModSlotActive(live.mod)) {
                 const float sources[kNumModSources] = {
-                    0.0f, velocityValue, ctrl1Value, modEnvelopeOut, lfoOut, lfoOut * modEnvelopeOut,
+                    0.0f,           velocityValue, ctrl1Value,
+                    modEnvelopeOut, lfoOut,        lfoOut * modEnvelopeOut,
                 };
                 applyModulation(live.mod, sources, nyquist, w);
                 for (int j = 0; j < kNumOscillators; ++j)
@@ -162,7 +165,8 @@ void CTavornSynth::renderBlock(float** outputs, VstInt32 frames, bool replacing)
             const int64_t tuning = coarse * 100 + w.fine;
             for (int j = 0; j < kNumOscillators; ++j) {
                 COscillator& oscillator = *oscillators[j];
-                const auto pitch = static_cast<int32_t>(clampInt(w.pitch[j] + tuning, 0, kMaxPitch));
+                const auto pitch =
+                    static_cast<int32_t>(clampInt(w.pitch[j] + tuning, 0, kMaxPitch));
                 // setPitch only re-reads the tables for the pitch; an unchanged pitch keeps them.
                 if (pitch != oscillator.getPitch())
                     oscillator.setPitch(pitch);

@@ -147,20 +147,34 @@ void CTavornSynth::pushLfoSettings() {
 
 void CTavornSynth::setFilterUnitMode(VstInt32 type, VstInt32 mode) {
     switch (type) {
-    case 1: filterDirty->setMode(mode); break;
-    case 3: filterMoog2->setMode(mode); break;
-    case 4: filterCh12db->setMode(mode); break;
-    case 6: filter8580->setMode(mode); break;
-    default: break;
+    case 1:
+        filterDirty->setMode(mode);
+        break;
+    case 3:
+        filterMoog2->setMode(mode);
+        break;
+    case 4:
+        filterCh12db->setMode(mode);
+        break;
+    case 6:
+        filter8580->setMode(mode);
+        break;
+    default:
+        break;
     }
 }
 
 VstInt32 CTavornSynth::getFilterUnitMode(VstInt32 type) const {
     switch (type) {
-    case 1: return filterDirty->getMode();
-    case 3: return filterMoog2->getMode();
-    case 4: return filterCh12db->getMode();
-    case 6: return filter8580->getMode();
-    default: return 0;
+    case 1:
+        return filterDirty->getMode();
+    case 3:
+        return filterMoog2->getMode();
+    case 4:
+        return filterCh12db->getMode();
+    case 6:
+        return filter8580->getMode();
+    default:
+        return 0;
     }
 }

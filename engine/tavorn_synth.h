@@ -31,7 +31,7 @@ public:
 
     static constexpr int kNumOscillators = 3;
     static constexpr int kNumModSlots = 4;
-    static constexpr int kNumFilterTypes = 8; // 0 = none, 1..7 = a unit
+    static constexpr int kNumFilterTypes = 8;             // 0 = none, 1..7 = a unit
     static constexpr int32_t kFilterUpdateInterval = 128; // coefficients every 129 samples
     static constexpr float kInitialSampleRate = 44100.0f;
 
@@ -54,11 +54,11 @@ public:
     void setSampleRate(float newRate) override;
 
     // --- Engine operations the parameter side calls (any thread) ---
-    void setCutoffTarget(float cutoff);         // starts the cutoff ramp toward cutoff (Hz)
-    void updateGlideSamples(float seconds);     // glideSamples from a glide time
-    void updateArpStepSamples(VstInt32 ms);     // arpStepSamples from a step length
-    void pushEnvelopeTimes();                   // both envelopes' setTimes from the live settings
-    void pushLfoSettings();                     // CLfo::set from the live settings
+    void setCutoffTarget(float cutoff);     // starts the cutoff ramp toward cutoff (Hz)
+    void updateGlideSamples(float seconds); // glideSamples from a glide time
+    void updateArpStepSamples(VstInt32 ms); // arpStepSamples from a step length
+    void pushEnvelopeTimes();               // both envelopes' setTimes from the live settings
+    void pushLfoSettings();                 // CLfo::set from the live settings
     // Hands mode to the unit of filter type when that type takes modes (1, 3, 4, 6).
     void setFilterUnitMode(VstInt32 type, VstInt32 mode);
     // The mode the unit of filter type holds; 0 for the types without modes.

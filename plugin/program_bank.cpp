@@ -79,7 +79,9 @@ void limitListIndices(LiveSettings& s) {
     }
 }
 
-bool filterTypeTakesModes(int32_t type) { return type == 1 || type == 3 || type == 4 || type == 6; }
+bool filterTypeTakesModes(int32_t type) {
+    return type == 1 || type == 3 || type == 4 || type == 6;
+}
 
 } // namespace
 

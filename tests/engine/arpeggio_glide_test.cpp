@@ -70,8 +70,8 @@ TEST(Arpeggio, ZeroSpeedAdvancesEverySample) {
     h->live.arpMode = 4; // Octave
     h->updateArpStepSamples(0);
     h.noteOn(0, kKey);
-    const std::vector<PitchRun> expected = {{kBasePitch, 1}, {kBasePitch + 1200, 1},
-                                       {kBasePitch, 1}, {kBasePitch + 1200, 1}};
+    const std::vector<PitchRun> expected = {
+        {kBasePitch, 1}, {kBasePitch + 1200, 1}, {kBasePitch, 1}, {kBasePitch + 1200, 1}};
     EXPECT_EQ(pitchRuns(h, 4), expected);
 }
 

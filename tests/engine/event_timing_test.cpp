@@ -21,8 +21,8 @@ struct SoundSpan {
     const char* name;
     std::vector<std::pair<int32_t, int>> events; // (offset, 0 = note-on, 1 = all notes off)
     int32_t frames;
-    int32_t firstSound;    // first audible sample, -1 for none
-    int32_t lastSound;     // last audible sample within the block
+    int32_t firstSound; // first audible sample, -1 for none
+    int32_t lastSound;  // last audible sample within the block
 };
 
 class EventTiming : public testing::TestWithParam<SoundSpan> {};

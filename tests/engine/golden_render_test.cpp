@@ -32,10 +32,10 @@ void setUpVoice(CTavornSynth& s) {
     s.pushEnvelopeTimes();
     l.lfoSpeed = 5.0f;
     l.lfoWave = 2;
-    l.mod[0] = {4, 12, 40.0f, 20.0f};  // LFO -> PW 2
-    l.mod[1] = {3, 2, 30.0f, 100.0f};  // MEnv -> Cutoff
-    l.mod[2] = {2, 4, 50.0f, 1.0f};    // Ctrl 1 -> Pitch
-    l.mod[3] = {1, 1, -30.0f, 10.0f};  // Vel. -> Pan.
+    l.mod[0] = {4, 12, 40.0f, 20.0f}; // LFO -> PW 2
+    l.mod[1] = {3, 2, 30.0f, 100.0f}; // MEnv -> Cutoff
+    l.mod[2] = {2, 4, 50.0f, 1.0f};   // Ctrl 1 -> Pitch
+    l.mod[3] = {1, 1, -30.0f, 10.0f}; // Vel. -> Pan.
     l.glideSpeed = 0.05f;
     s.updateGlideSamples(l.glideSpeed);
 }

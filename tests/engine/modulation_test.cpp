@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     route(s, 1, kDestVolume, 5, 100);
                 },
                 [](CTavornSynth& s) { s.live.volume = 0.5f; }},
-        ModCase{"VelocityAddsOneToVolume", [](CTavornSynth& s) { route(s, 2, kDestVolume, 100, 10); },
+        ModCase{"VelocityAddsOneToVolume",
+                [](CTavornSynth& s) { route(s, 2, kDestVolume, 100, 10); },
                 [](CTavornSynth& s) { s.live.volume = 2.0f; }},
         ModCase{"PanningBoundedToOne", [](CTavornSynth& s) { route(s, 0, kDestPanning, 100, 10); },
                 [](CTavornSynth& s) { s.live.panning = 1.0f; }},

@@ -41,12 +41,18 @@ TEST_P(NotePriority, OnlyTheSoundingKeyReleases) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, NotePriority,
     testing::Values(
-        PriorityCase{"BTakesOverReleasingAChangesNothing", {{kKeyA, 100}, {kKeyB, 100}, {kKeyA, 0}},
-                     kKeyB, false},
+        PriorityCase{"BTakesOverReleasingAChangesNothing",
+                     {{kKeyA, 100}, {kKeyB, 100}, {kKeyA, 0}},
+                     kKeyB,
+                     false},
         PriorityCase{"ReleasingBReleasesTheVoice",
-                     {{kKeyA, 100}, {kKeyB, 100}, {kKeyA, 0}, {kKeyB, 0}}, kKeyB, true},
+                     {{kKeyA, 100}, {kKeyB, 100}, {kKeyA, 0}, {kKeyB, 0}},
+                     kKeyB,
+                     true},
         PriorityCase{"ReleasingBWhileAIsHeldDoesNotReturnToA",
-                     {{kKeyA, 100}, {kKeyB, 100}, {kKeyB, 0}}, kKeyB, true},
+                     {{kKeyA, 100}, {kKeyB, 100}, {kKeyB, 0}},
+                     kKeyB,
+                     true},
         PriorityCase{"OffForAnotherKeyChangesNothing", {{kKeyA, 100}, {kKeyB, 0}}, kKeyA, false}),
     [](const testing::TestParamInfo<PriorityCase>& info) { return info.param.name; });
 

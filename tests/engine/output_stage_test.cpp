@@ -74,13 +74,13 @@ TEST_P(Mixer, MatchesTheMixOfTheRawOscillators) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, Mixer,
-    testing::Values(MixCase{"Plain", {1, 1, 1}, {false, false, false}, 0.5f},
-                    MixCase{"RingOfOscillatorThreeUsesOscillatorOne",
-                            {0, 0, 1}, {false, false, true}, 0.5f},
-                    MixCase{"RingOnAll", {1, 0.5f, 2}, {true, true, true}, 0.3f},
-                    MixCase{"LoudOscillatorsBoundedToTwo", {5, 5, 5}, {false, false, false}, 0.5f},
-                    MixCase{"HardLeft", {1, 1, 1}, {false, false, false}, 0.0f},
-                    MixCase{"HardRight", {1, 1, 1}, {false, true, false}, 1.0f}),
+    testing::Values(
+        MixCase{"Plain", {1, 1, 1}, {false, false, false}, 0.5f},
+        MixCase{"RingOfOscillatorThreeUsesOscillatorOne", {0, 0, 1}, {false, false, true}, 0.5f},
+        MixCase{"RingOnAll", {1, 0.5f, 2}, {true, true, true}, 0.3f},
+        MixCase{"LoudOscillatorsBoundedToTwo", {5, 5, 5}, {false, false, false}, 0.5f},
+        MixCase{"HardLeft", {1, 1, 1}, {false, false, false}, 0.0f},
+        MixCase{"HardRight", {1, 1, 1}, {false, true, false}, 1.0f}),
     [](const testing::TestParamInfo<MixCase>& info) { return info.param.name; });
 
 TEST(Mixer, ThreeFullScaleOscillatorsAtVolumeFiveGiveTwiceThreeTimes0333333) {

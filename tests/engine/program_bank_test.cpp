@@ -136,16 +136,13 @@ class CRecordingEditor : public AEffEditor {
 public:
     using AEffEditor::AEffEditor;
     bool isOpen() const override { return true; }
-    void setParameter(VstInt32 index, float value) override {
-        told.push_back({index, value});
-    }
+    void setParameter(VstInt32 index, float value) override { told.push_back({index, value}); }
     std::vector<std::pair<VstInt32, float>> told;
 };
 
 TEST(ProgramBank, ApplyTellsAnOpenEditorEveryValue) {
-    CTavornSynth synth(nullptr, [](AudioEffect* effect) -> AEffEditor* {
-        return new CRecordingEditor(effect);
-    });
+    CTavornSynth synth(
+        nullptr, [](AudioEffect* effect) -> AEffEditor* { return new CRecordingEditor(effect); });
     auto* editor = static_cast<CRecordingEditor*>(synth.getEditor());
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(synth.getAeffect()->flags & effFlagsHasEditor);

@@ -87,8 +87,8 @@ public:
     }
 
 private:
-    static VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32 index,
-                                              VstIntPtr, void*, float opt) {
+    static VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr,
+                                              void*, float opt) {
         if (opcode == audioMasterVersion)
             return 2400;
         if (opcode == audioMasterAutomate)
@@ -98,7 +98,8 @@ private:
 };
 
 // FNV-1a over the bit patterns of a run of floats.
-inline uint64_t hashSamples(const std::vector<float>& samples, uint64_t hash = 1469598103934665603ull) {
+inline uint64_t hashSamples(const std::vector<float>& samples,
+                            uint64_t hash = 1469598103934665603ull) {
     for (float sample : samples) {
         uint32_t bits;
         std::memcpy(&bits, &sample, sizeof bits);
