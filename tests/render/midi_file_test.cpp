@@ -13,15 +13,33 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes header(uint16_t format, uint16_t tracks, uint16_t division = 96) {
-    return {'M', 'T', 'h', 'd', 0, 0, 0, 6, (uint8_t)(format >> 8), (uint8_t)format,
-            (uint8_t)(tracks >> 8), (uint8_t)tracks, (uint8_t)(division >> 8), (uint8_t)division};
+    return {'M',
+            'T',
+            'h',
+            'd',
+            0,
+            0,
+            0,
+            6,
+            (uint8_t)(format >> 8),
+            (uint8_t)format,
+            (uint8_t)(tracks >> 8),
+            (uint8_t)tracks,
+            (uint8_t)(division >> 8),
+            (uint8_t)division};
 }
 
 // A track chunk whose length field is the body's size plus lengthError.
 Bytes track(const Bytes& body, int lengthError = 0) {
     uint32_t length = (uint32_t)((int)body.size() + lengthError);
-    Bytes out{'M', 'T', 'r', 'k', (uint8_t)(length >> 24), (uint8_t)(length >> 16),
-              (uint8_t)(length >> 8), (uint8_t)length};
+    Bytes out{'M',
+              'T',
+              'r',
+              'k',
+              (uint8_t)(length >> 24),
+              (uint8_t)(length >> 16),
+              (uint8_t)(length >> 8),
+              (uint8_t)length};
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -31,7 +49,9 @@ Bytes join(Bytes a, const Bytes& b) {
     return a;
 }
 
-CMidiSong parse(const Bytes& bytes) { return CMidiFileReader::parse(bytes, "song.mid"); }
+CMidiSong parse(const Bytes& bytes) {
+    return CMidiFileReader::parse(bytes, "song.mid");
+}
 
 TEST(MidiFileReader, MergesTracksInTickOrderWithRunningStatusAndAllMessageKinds) {
     // Track 1: note on at 0 and, by running status, its note-off at 96; a controller at 48.
@@ -79,8 +99,8 @@ TEST(TempoMap, FramesFollowEveryTempoChange) {
         uint64_t tick;
         double seconds;
         int64_t frameAt48k;
-    } cases[] = {{0, 0.0, 0}, {100, 0.5, 24000}, {200, 1.0, 48000}, {250, 1.5, 72000},
-                 {1, 0.005, 240}};
+    } cases[] = {
+        {0, 0.0, 0}, {100, 0.5, 24000}, {200, 1.0, 48000}, {250, 1.5, 72000}, {1, 0.005, 240}};
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(map.secondsAt(c.tick), c.seconds) << c.tick;
         EXPECT_EQ(map.frameAt(c.tick, 48000.0), c.frameAt48k) << c.tick;
@@ -110,7 +130,8 @@ std::vector<CMalformedFile> malformedFiles() {
     return {
         {"NoHeader", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "no MThd header"},
         {"ShortFile", {'M', 'T', 'h', 'd'}, "no MThd header"},
-        {"HeaderLengthPastEnd", {'M', 'T', 'h', 'd', 0x7F, 0, 0, 0, 0, 0, 0, 1, 0, 96},
+        {"HeaderLengthPastEnd",
+         {'M', 'T', 'h', 'd', 0x7F, 0, 0, 0, 0, 0, 0, 1, 0, 96},
          "bad header length"},
         {"FormatTwo", join(header(2, 1), track(endOfTrack)), "format 2 is not supported"},
         {"FormatZeroWithTwoTracks", join(header(0, 2), track(endOfTrack)), "with 2 tracks"},
@@ -118,11 +139,10 @@ std::vector<CMalformedFile> malformedFiles() {
         {"MissingTrack", join(header(1, 2), track(endOfTrack)), "announces 2 tracks, found 1"},
         {"TrackLengthPastEnd", join(header(0, 1), track(endOfTrack, 1000)),
          "past the end of the file"},
-        {"TruncatedNote", join(header(0, 1), track({0x00, 0x90, 60})),
-         "truncated channel message"},
+        {"TruncatedNote", join(header(0, 1), track({0x00, 0x90, 60})), "truncated channel message"},
         {"TruncatedDeltaTime", join(header(0, 1), track({0x81})), "truncated delta time"},
-        {"DeltaTimeOfFiveBytes", join(header(0, 1), track({0x81, 0x81, 0x81, 0x81, 0x01, 0xFF,
-                                                           0x2F, 0x00})),
+        {"DeltaTimeOfFiveBytes",
+         join(header(0, 1), track({0x81, 0x81, 0x81, 0x81, 0x01, 0xFF, 0x2F, 0x00})),
          "longer than four bytes"},
         {"RunningStatusUnset", join(header(0, 1), track({0x00, 60, 100})),
          "running status not set"},
@@ -135,8 +155,7 @@ std::vector<CMalformedFile> malformedFiles() {
          "truncated system exclusive data"},
         {"TempoOfTwoBytes", join(header(0, 1), track({0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1})),
          "tempo event of 2 bytes"},
-        {"ZeroTempo", join(header(0, 1), track({0x00, 0xFF, 0x51, 0x03, 0, 0, 0})),
-         "tempo of 0"},
+        {"ZeroTempo", join(header(0, 1), track({0x00, 0xFF, 0x51, 0x03, 0, 0, 0})), "tempo of 0"},
         {"SystemRealTimeInFile", join(header(0, 1), track({0x00, 0xF8})),
          "is not allowed in a file"},
     };

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <sndfile.h>
@@ -103,10 +103,10 @@ Bytes eventfulSong() {
         writer.message(lead, start, 0x90, keys[i], (uint8_t)(60 + 10 * i));
         writer.message(lead, start + 250, 0x80, keys[i], 0);
     }
-    writer.message(bass, 200, 0xB5, 75, 40);  // cutoff
-    writer.message(bass, 700, 0xB2, 1, 100);  // modulation wheel
-    writer.message(bass, 900, 0xC3, 3);       // program change
-    writer.message(bass, 1000, 0xB0, 7, 90);  // volume
+    writer.message(bass, 200, 0xB5, 75, 40); // cutoff
+    writer.message(bass, 700, 0xB2, 1, 100); // modulation wheel
+    writer.message(bass, 900, 0xC3, 3);      // program change
+    writer.message(bass, 1000, 0xB0, 7, 90); // volume
     writer.message(bass, 1700, 0x9F, 36, 127);
     writer.message(bass, 2600, 0x8F, 36, 0);
     return writer.bytes();
@@ -123,8 +123,8 @@ TEST_F(RenderTool, BlockSizeDoesNotChangeTheSamples) {
     std::vector<float> reference;
     for (int block : {64, 333, 4096, 1}) {
         std::string out = path("b" + std::to_string(block) + ".wav");
-        CRun result = run(path("song.mid") + " --bits 32f --block " + std::to_string(block) +
-                          " " + kLivelyProgram + " -o " + out);
+        CRun result = run(path("song.mid") + " --bits 32f --block " + std::to_string(block) + " " +
+                          kLivelyProgram + " -o " + out);
         ASSERT_EQ(result.exitCode, 0) << result.output;
         std::vector<float> rendered = samples(out);
         if (reference.empty()) {
@@ -253,8 +253,8 @@ TEST_F(RenderTool, ReadsParameterListPresetsAndSetsParametersByDisplayedValue) {
                       " --set Cutoff=1200Hz --set 'wave 2=Noise' --set G.Mode=on "
                       "--set 'Env1 A=0.25' --set 'M1 Amnt.=-40' --set 7=0.125n --list-params");
     ASSERT_EQ(listed.exitCode, 0) << listed.output;
-    const char* expected[] = {"F.Type     Moog", "Wave 1     Tri",   "Wave 2     Noise",
-                              "G.Mode     On",   "Env1 A     0.250000", "M1 Amnt.   -40",
+    const char* expected[] = {"F.Type     Moog",     "Wave 1     Tri",      "Wave 2     Noise",
+                              "G.Mode     On",       "Env1 A     0.250000", "M1 Amnt.   -40",
                               "Q          0.125000", "Cutoff     1190.700"};
     for (const char* line : expected)
         EXPECT_NE(listed.output.find(line), std::string::npos) << line << "\n" << listed.output;
@@ -268,14 +268,14 @@ TEST_F(RenderTool, RefusesBadInputWithItsExitCodeAndWritesNothing) {
     truncated.resize(truncated.size() - 9);
     write("truncated.mid", truncated);
     write("other.fxp", parameterListProgram(std::vector<float>(64, 0.5f), "ABCD"));
-    Bytes shortChunk{'C', 'c', 'n', 'K', 0, 0, 1, 0x7F, 'F', 'P', 'C', 'h', 0, 0, 0, 1,
-                     'Q', 'x', 'M', 'b', 0, 0, 0, 1, 0, 0, 0, 64};
+    Bytes shortChunk{'C', 'c', 'n', 'K', 0,   0,   1, 0x7F, 'F', 'P', 'C', 'h', 0, 0,
+                     0,   1,   'Q', 'x', 'M', 'b', 0, 0,    0,   1,   0,   0,   0, 64};
     shortChunk.resize(56, 0);
     shortChunk.insert(shortChunk.end(), {0, 0, 1, 0x4B}); // 331 bytes
     shortChunk.resize(shortChunk.size() + 331, 0);
     write("short.fxp", shortChunk);
-    write("cut.fxb", Bytes{'C', 'c', 'n', 'K', 0, 0, 0, 0, 'F', 'B', 'C', 'h', 0, 0, 0, 2,
-                           'Q', 'x', 'M', 'b', 0, 0, 0, 1});
+    write("cut.fxb", Bytes{'C', 'c', 'n', 'K', 0,   0,   0,   0,   'F', 'B', 'C', 'h',
+                           0,   0,   0,   2,   'Q', 'x', 'M', 'b', 0,   0,   0,   1});
     write("text.so", Bytes{'h', 'e', 'l', 'l', 'o'});
     std::string song = path("song.mid") + " -o " + path("out.wav");
     struct {
@@ -307,10 +307,9 @@ TEST_F(RenderTool, RefusesBadInputWithItsExitCodeAndWritesNothing) {
     for (const auto& c : cases) {
         CRun result = run(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.output;
-        EXPECT_NE(result.output.find(c.message), std::string::npos)
-            << c.arguments << "\n" << result.output;
-        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
-            << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n"
+                                                                    << result.output;
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
         for (const std::string& name : files())
             EXPECT_TRUE(name.find("out.wav") == std::string::npos) << c.arguments << ": " << name;
     }

@@ -12,6 +12,5 @@ class CBankSource {
 public:
     // Applies the text to the plug-in's programs and selects program 0 at the end; throws
     // CRenderError (kExitBadParameter) with "file:line: problem".
-    static int apply(CPluginInstance& plugin, const std::string& text,
-                     const std::string& fileName);
+    static int apply(CPluginInstance& plugin, const std::string& text, const std::string& fileName);
 };

@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string systemError() { return std::strerror(errno); }
+std::string systemError() {
+    return std::strerror(errno);
+}
 
 std::string directoryOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -73,7 +75,9 @@ CPendingFile::CPendingFile(const std::string& target) : targetPath(target) {
     ::fchmod(fd, 0666 & ~mask);
 }
 
-CPendingFile::~CPendingFile() { discard(); }
+CPendingFile::~CPendingFile() {
+    discard();
+}
 
 int CPendingFile::releaseDescriptor() {
     int released = fd;

@@ -24,7 +24,9 @@ constexpr size_t kMaxSourceBytes = 4u << 20;
 
 volatile sig_atomic_t stopRequested = 0;
 
-void requestStop(int) { stopRequested = 1; }
+void requestStop(int) {
+    stopRequested = 1;
+}
 
 bool endsWithBank(const std::string& path) {
     return path.size() >= 4 && (path.compare(path.size() - 4, 4, ".fxb") == 0 ||
@@ -41,14 +43,14 @@ void listParameters(CPluginInstance& plugin) {
 }
 
 void renderSong(const CRenderOptions& options, const CMidiSong& song, CPluginInstance& plugin) {
-    CSongRenderer renderer(plugin, song, options.sampleRate, options.blockSize,
-                           options.tailSeconds, options.maxSeconds, options.midiPath);
+    CSongRenderer renderer(plugin, song, options.sampleRate, options.blockSize, options.tailSeconds,
+                           options.maxSeconds, options.midiPath);
     CSoundFileWriter writer(options.outputPath, options.format, (int)options.sampleRate);
     CProgressMeter progress(renderer.totalFrames(), options.sampleRate,
                             !options.quiet && ::isatty(STDERR_FILENO));
-    bool complete = renderer.render(
-        [&](const float* samples, long frames) { writer.write(samples, frames); }, &progress,
-        &stopRequested);
+    bool complete =
+        renderer.render([&](const float* samples, long frames) { writer.write(samples, frames); },
+                        &progress, &stopRequested);
     if (!complete)
         throw CRenderError(kExitInterrupted, options.outputPath + ": interrupted, nothing written");
     writer.finish();
@@ -82,10 +84,9 @@ int run(const CRenderOptions& options) {
                            options.bankSourcePath);
     if (options.program >= 0) {
         if (options.program >= plugin.effect()->numPrograms)
-            throw CRenderError(kExitUsage, "--program " + std::to_string(options.program) +
-                                               ": the plug-in has " +
-                                               std::to_string(plugin.effect()->numPrograms) +
-                                               " programs");
+            throw CRenderError(
+                kExitUsage, "--program " + std::to_string(options.program) + ": the plug-in has " +
+                                std::to_string(plugin.effect()->numPrograms) + " programs");
         plugin.dispatch(effSetProgram, 0, options.program);
     }
     CParameterSetter setter(plugin);

@@ -17,7 +17,9 @@ uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
 }
 
-uint16_t bigEndian16(const uint8_t* p) { return (uint16_t)(p[0] << 8 | p[1]); }
+uint16_t bigEndian16(const uint8_t* p) {
+    return (uint16_t)(p[0] << 8 | p[1]);
+}
 
 // Reads the events of one track chunk into a song.
 class CTrackParser {
@@ -127,8 +129,8 @@ private:
         if (type == kMetaTempo) {
             if (length != 3)
                 fail(eventStart, "tempo event of " + std::to_string(length) + " bytes, not 3");
-            uint32_t micros = (uint32_t)data[body] << 16 | (uint32_t)data[body + 1] << 8 |
-                              data[body + 2];
+            uint32_t micros =
+                (uint32_t)data[body] << 16 | (uint32_t)data[body + 1] << 8 | data[body + 2];
             if (micros == 0)
                 fail(eventStart, "tempo of 0 microseconds per quarter note");
             song.tempos.push_back({tick, micros});
@@ -176,8 +178,8 @@ CMidiSong CMidiFileReader::parse(const std::vector<uint8_t>& bytes, const std::s
         throw CRenderError(kExitBadMidi, fileName + ": not a Standard MIDI File (no MThd header)");
     uint32_t headerLength = bigEndian32(data + 4);
     if (headerLength < 6 || headerLength > size - kChunkHeaderBytes)
-        throw CRenderError(kExitBadMidi, fileName + ": bad header length " +
-                                             std::to_string(headerLength));
+        throw CRenderError(kExitBadMidi,
+                           fileName + ": bad header length " + std::to_string(headerLength));
     CMidiSong song;
     song.format = bigEndian16(data + 8);
     int announcedTracks = bigEndian16(data + 10);
@@ -200,9 +202,9 @@ CMidiSong CMidiFileReader::parse(const std::vector<uint8_t>& bytes, const std::s
         uint32_t length = bigEndian32(data + pos + 4);
         size_t body = pos + kChunkHeaderBytes;
         if (length > size - body)
-            throw CRenderError(kExitBadMidi,
-                               fileName + ": chunk at byte " + std::to_string(pos) + " claims " +
-                                   std::to_string(length) + " bytes, past the end of the file");
+            throw CRenderError(kExitBadMidi, fileName + ": chunk at byte " + std::to_string(pos) +
+                                                 " claims " + std::to_string(length) +
+                                                 " bytes, past the end of the file");
         if (type == 0x4D54726B) { // "MTrk"; other chunk types are skipped
             CTrackParser(data + body, length, song.trackCount + 1, fileName, song).parse();
             ++song.trackCount;

@@ -54,16 +54,15 @@ void CMidiFileWriter::message(int track, uint64_t tick, uint8_t status, uint8_t 
 void CMidiFileWriter::tempo(int track, uint64_t tick, double beatsPerMinute) {
     uint32_t micros = (uint32_t)std::lround(60000000.0 / beatsPerMinute);
     tracks[(size_t)track].push_back(
-        {tick, {0xFF, 0x51, 0x03, (uint8_t)(micros >> 16), (uint8_t)(micros >> 8),
-                (uint8_t)micros}});
+        {tick,
+         {0xFF, 0x51, 0x03, (uint8_t)(micros >> 16), (uint8_t)(micros >> 8), (uint8_t)micros}});
 }
 
 void CMidiFileWriter::timeSignature(int track, uint64_t tick, int numerator, int denominator) {
     uint8_t power = 0;
     while ((1 << power) < denominator && power < 6)
         ++power;
-    tracks[(size_t)track].push_back(
-        {tick, {0xFF, 0x58, 0x04, (uint8_t)numerator, power, 24, 8}});
+    tracks[(size_t)track].push_back({tick, {0xFF, 0x58, 0x04, (uint8_t)numerator, power, 24, 8}});
 }
 
 std::vector<uint8_t> CMidiFileWriter::trackBytes(const std::vector<CEvent>& unsorted) const {

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int kListScanSteps = 2000;  // fine enough for lists of up to a few hundred entries
-constexpr int kBisectionSteps = 40;   // well below float resolution on 0..1
-constexpr size_t kTextBuffer = 64;    // room beyond the 8 characters plug-ins should write
+constexpr int kListScanSteps = 2000; // fine enough for lists of up to a few hundred entries
+constexpr int kBisectionSteps = 40;  // well below float resolution on 0..1
+constexpr size_t kTextBuffer = 64;   // room beyond the 8 characters plug-ins should write
 
 std::string trim(const std::string& text) {
     size_t begin = text.find_first_not_of(" \t");

@@ -20,7 +20,7 @@ constexpr int32_t kBankChunk = fourChar("FBCh");
 
 constexpr size_t kProgramHeaderBytes = 56; // parameters (FxCk) or chunk size (FPCh) follow
 constexpr size_t kProgramNameBytes = 28;
-constexpr size_t kBankHeaderBytes = 156;   // program records (FxBk) or chunk size (FBCh) follow
+constexpr size_t kBankHeaderBytes = 156; // program records (FxBk) or chunk size (FBCh) follow
 constexpr size_t kBankReservedBytes = 124;
 
 // Reads big-endian fields of a preset file, refusing every read past its end.
@@ -42,8 +42,7 @@ public:
     int32_t int32At(size_t offset, const char* what) const {
         need(offset, 4, what);
         const uint8_t* p = bytes.data() + offset;
-        return (int32_t)((uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 |
-                         p[3]);
+        return (int32_t)((uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]);
     }
 
     float floatAt(size_t offset, const char* what) const {

@@ -53,13 +53,12 @@ namespace {
     throw CRenderError(kExitUsage, problem + " (tavorn-render --help shows the options)");
 }
 
-double numberOption(const std::string& option, const char* text, double minimum,
-                    double maximum) {
+double numberOption(const std::string& option, const char* text, double minimum, double maximum) {
     char* end = nullptr;
     double value = std::strtod(text, &end);
     if (!*text || *end || !std::isfinite(value) || value < minimum || value > maximum)
-        usageError(option + " takes a number from " + std::to_string((long long)minimum) +
-                   " to " + std::to_string((long long)maximum) + ", not '" + text + "'");
+        usageError(option + " takes a number from " + std::to_string((long long)minimum) + " to " +
+                   std::to_string((long long)maximum) + ", not '" + text + "'");
     return value;
 }
 
@@ -72,8 +71,7 @@ int wholeOption(const std::string& option, const char* text, int minimum, int ma
 
 bool endsWith(const std::string& text, const char* suffix) {
     size_t length = std::strlen(suffix);
-    return text.size() >= length &&
-           strcasecmp(text.c_str() + text.size() - length, suffix) == 0;
+    return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, suffix) == 0;
 }
 
 } // namespace
@@ -131,8 +129,7 @@ CRenderOptions parseRenderOptions(int argc, char** argv) {
         } else if (arg == "--save") {
             options.savePath = value();
             if (!endsWith(options.savePath, ".fxp") && !endsWith(options.savePath, ".fxb"))
-                usageError("--save takes a .fxp or .fxb file name, not '" + options.savePath +
-                           "'");
+                usageError("--save takes a .fxp or .fxb file name, not '" + options.savePath + "'");
         } else if (arg == "-q" || arg == "--quiet") {
             options.quiet = true;
         } else if (arg.size() > 1 && arg[0] == '-') {

@@ -115,8 +115,8 @@ private:
         size_t slash = body.find('/');
         char* end = nullptr;
         long numerator = std::strtol(body.c_str(), &end, 10);
-        long denominator = slash == std::string::npos ? 0 : std::strtol(body.c_str() + slash + 1,
-                                                                        &end, 10);
+        long denominator =
+            slash == std::string::npos ? 0 : std::strtol(body.c_str() + slash + 1, &end, 10);
         if (slash == std::string::npos || *end || numerator <= 0 || numerator > 64 ||
             denominator <= 0 || denominator > 128)
             fail("'" + text + "' is not a length such as 1/8, 1/4. or 3/16");

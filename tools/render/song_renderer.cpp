@@ -12,11 +12,10 @@ CSongRenderer::CSongRenderer(CPluginInstance& instance, const CMidiSong& song, d
     : plugin(instance), tempoMap(song), transport(tempoMap, sampleRate), blockSize(frameCount) {
     double songSeconds = tempoMap.secondsAt(song.endTick);
     if (songSeconds + tailSeconds > maxSeconds)
-        throw CRenderError(kExitBadMidi, songName + ": plays for " +
-                                             std::to_string((long long)songSeconds) +
-                                             " s, longer than the limit of " +
-                                             std::to_string((long long)maxSeconds) +
-                                             " s (--max-length)");
+        throw CRenderError(kExitBadMidi,
+                           songName + ": plays for " + std::to_string((long long)songSeconds) +
+                               " s, longer than the limit of " +
+                               std::to_string((long long)maxSeconds) + " s (--max-length)");
     timed.reserve(song.messages.size());
     for (const CMidiMessage& message : song.messages)
         timed.push_back({(long)tempoMap.frameAt(message.tick, sampleRate), message.status,
@@ -29,7 +28,9 @@ CSongRenderer::CSongRenderer(CPluginInstance& instance, const CMidiSong& song, d
     plugin.host().timeInfo = transport.info();
 }
 
-CSongRenderer::~CSongRenderer() { plugin.host().timeInfo = nullptr; }
+CSongRenderer::~CSongRenderer() {
+    plugin.host().timeInfo = nullptr;
+}
 
 void CSongRenderer::renderBlock(int64_t start, VstInt32 length) {
     transport.moveTo(start);

@@ -8,10 +8,10 @@
 #include "tools/render/midi_file.h"
 
 struct CMusicalPosition {
-    double quarters;       // quarter notes since the start
-    double tempo;          // beats (quarter notes) per minute
-    double barStart;       // quarter notes at the start of the current bar
-    int32_t numerator;     // time signature
+    double quarters;   // quarter notes since the start
+    double tempo;      // beats (quarter notes) per minute
+    double barStart;   // quarter notes at the start of the current bar
+    int32_t numerator; // time signature
     int32_t denominator;
 };
 

@@ -6,7 +6,7 @@
 #include "vst/aeffect.h"
 
 struct VstTimeInfo {
-    double samplePos;  // frames since the start of the song
+    double samplePos; // frames since the start of the song
     double sampleRate;
     double nanoSeconds; // system time
     double ppqPos;      // quarter notes since the start
