@@ -40,6 +40,8 @@ public:
     virtual void beginEdit(VstInt32 index);
     virtual void endEdit(VstInt32 index);
     CFrame* getFrame() const { return frame; }
+    // Held by whichever thread works on the frame, its controls and its window.
+    std::recursive_mutex& getUiMutex() { return uiMutex; }
     // Milliseconds since the host last called idle, for back ends that fill in for it.
     unsigned millisecondsSinceHostIdle() const;
 

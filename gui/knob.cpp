@@ -21,12 +21,16 @@ int CKnob::knobMode() const {
     return frame && frame->getEditor() ? frame->getEditor()->getKnobMode() : kLinearMode;
 }
 
-float CKnob::angularValue(CPoint where, float current) const {
+float CKnob::angleToValue(CPoint where) const {
     double cx = (size.left + size.right) / 2.0;
     double cy = (size.top + size.bottom) / 2.0;
     // Clockwise from straight up, -180..180 degrees.
     double degrees = std::atan2(where.x + 0.5 - cx, cy - (where.y + 0.5)) * 180.0 / kPi;
-    float v = clamp01((float)((degrees + kArcDegrees / 2.0) / kArcDegrees));
+    return clamp01((float)((degrees + kArcDegrees / 2.0) / kArcDegrees));
+}
+
+float CKnob::angularValue(CPoint where, float current) const {
+    float v = angleToValue(where);
     if (v - current > 0.5f)
         return 0.0f;
     if (current - v > 0.5f)
@@ -35,7 +39,7 @@ float CKnob::angularValue(CPoint where, float current) const {
 }
 
 void CKnob::startLinear(CPoint where, int buttons) {
-    dragStart = where;
+    dragStart = lastPoint = where;
     startValue = value;
     fine = (buttons & kShift) != 0;
 }
@@ -59,8 +63,9 @@ bool CKnob::onMouseDown(CPoint where, int buttons) {
     }
     dragging = true;
     angular = (buttons & kAlt) || knobMode() != kLinearMode;
+    // A press sets the angle's value directly; only later movements keep out of the gap.
     if (angular)
-        changeTo(angularValue(where, value));
+        changeTo(angleToValue(where));
     else
         startLinear(where, buttons);
     return true;
@@ -75,9 +80,10 @@ void CKnob::onMouseMoved(CPoint where, int buttons) {
             changeTo(v);
         return;
     }
-    // A change of Shift carries on from the current value with the other range.
+    // A change of Shift carries on from the last position and value with the other range.
     if (((buttons & kShift) != 0) != fine)
-        startLinear(where, buttons);
+        startLinear(lastPoint, buttons);
+    lastPoint = where;
     float range = fine ? kLinearRange * zoomFactor : kLinearRange;
     float delta = (float)((dragStart.y - where.y) + (where.x - dragStart.x));
     float v = clamp01(startValue + delta / range);

@@ -32,6 +32,8 @@ public:
     // arc's ends outside it, and a jump of more than half the range (across the gap at the
     // bottom) stays at the end it came from.
     float angularValue(CPoint where, float current) const;
+    // The value at the angle of where, on the arc's ends outside it.
+    float angleToValue(CPoint where) const;
 
 private:
     int knobMode() const;
@@ -44,6 +46,7 @@ private:
     bool angular = false;
     bool fine = false;    // Shift held at the last drag event
     CPoint dragStart;     // linear mode: where the current range began
+    CPoint lastPoint;     // the position of the last drag event
     float startValue = 0; // the value there
 };
 

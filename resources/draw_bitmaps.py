@@ -110,9 +110,16 @@ PALETTE = make_palette()
 
 
 def to_indexed(image):
-    pal = Image.new("P", (1, 1))
-    pal.putpalette([v for c in PALETTE for v in c])
-    return image.convert("RGB").quantize(palette=pal, dither=Image.Dither.NONE)
+    """Maps every pixel to its palette entry: key colours exactly, blends to the nearest."""
+    rgb = image.convert("RGB")
+    nearest = {}
+    for _, colour in rgb.getcolors(maxcolors=1 << 24):
+        nearest[colour] = min(range(len(PALETTE)), key=lambda i: sum(
+            (PALETTE[i][k] - colour[k]) ** 2 for k in range(3)))
+    indexed = Image.new("P", rgb.size)
+    indexed.putpalette([v for c in PALETTE for v in c])
+    indexed.putdata([nearest[c] for c in rgb.getdata()])
+    return indexed
 
 
 def font(path, size):

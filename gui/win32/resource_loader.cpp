@@ -1,0 +1,38 @@
+// Bitmap resources from the module that holds the editor (the plug-in DLL, or a program that
+// links the editor), read into pixels through a 32-bit DIB.
+#include <windows.h>
+
+#include "gui/bitmap.h"
+#include "plugin/entry/module_handle.h"
+
+bool loadBitmapResource(int id, CPixelBuffer& out) {
+    HINSTANCE module = static_cast<HINSTANCE>(tavornModuleHandle());
+    HBITMAP bitmap = (HBITMAP)LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0,
+                                         LR_CREATEDIBSECTION);
+    if (!bitmap)
+        return false;
+    BITMAP info{};
+    GetObjectA(bitmap, sizeof(info), &info);
+    bool loaded = false;
+    if (info.bmWidth > 0 && info.bmHeight > 0) {
+        out.resize(info.bmWidth, info.bmHeight);
+        BITMAPINFO request{};
+        request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        request.bmiHeader.biWidth = info.bmWidth;
+        request.bmiHeader.biHeight = -info.bmHeight; // top row first
+        request.bmiHeader.biPlanes = 1;
+        request.bmiHeader.biBitCount = 32;
+        request.bmiHeader.biCompression = BI_RGB;
+        HDC screen = GetDC(nullptr);
+        loaded = GetDIBits(screen, bitmap, 0, info.bmHeight, out.data(), &request,
+                           DIB_RGB_COLORS) == info.bmHeight;
+        ReleaseDC(nullptr, screen);
+        for (int y = 0; loaded && y < out.height(); ++y)
+            for (uint32_t* p = out.row(y); p != out.row(y) + out.width(); ++p)
+                *p &= 0xffffff;
+    }
+    DeleteObject(bitmap);
+    if (!loaded)
+        out.resize(0, 0);
+    return loaded;
+}

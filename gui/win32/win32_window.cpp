@@ -1,0 +1,202 @@
+#include "gui/win32/win32_window.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "gui/aeff_gui_editor.h"
+#include "gui/frame.h"
+#include "plugin/entry/module_handle.h"
+
+namespace {
+
+constexpr UINT_PTR kIdleTimer = 1;
+constexpr UINT kIdleIntervalMs = 30;
+
+std::mutex classMutex;
+int openWindows = 0;
+char className[64];
+
+HINSTANCE moduleInstance() { return static_cast<HINSTANCE>(tavornModuleHandle()); }
+
+int buttonsOf(WPARAM wParam) {
+    int buttons = 0;
+    if (wParam & MK_LBUTTON)
+        buttons |= kLButton;
+    if (wParam & MK_RBUTTON)
+        buttons |= kRButton;
+    if (wParam & MK_MBUTTON)
+        buttons |= kMButton;
+    if (wParam & MK_SHIFT)
+        buttons |= kShift;
+    if (wParam & MK_CONTROL)
+        buttons |= kControl;
+    if (GetKeyState(VK_MENU) < 0)
+        buttons |= kAlt;
+    return buttons;
+}
+
+CPoint pointOf(LPARAM lParam) {
+    return {(int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam)};
+}
+
+bool registerClass(WNDPROC proc) {
+    std::lock_guard<std::mutex> lock(classMutex);
+    if (openWindows == 0) {
+        // Unique per module, so two copies of the plug-in in one process never share a class.
+        std::snprintf(className, sizeof(className), "TavornMicroFrame%p", (void*)moduleInstance());
+        WNDCLASSA windowClass{};
+        windowClass.style = CS_DBLCLKS;
+        windowClass.lpfnWndProc = proc;
+        windowClass.hInstance = moduleInstance();
+        windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        windowClass.lpszClassName = className;
+        if (!RegisterClassA(&windowClass))
+            return false;
+    }
+    ++openWindows;
+    return true;
+}
+
+void unregisterClass() {
+    std::lock_guard<std::mutex> lock(classMutex);
+    if (--openWindows == 0)
+        UnregisterClassA(className, moduleInstance());
+}
+
+} // namespace
+
+CPlatformWindow* createPlatformWindow(CFrame* frame, void* parent) {
+    return CWin32Window::create(frame, static_cast<HWND>(parent));
+}
+
+CWin32Window* CWin32Window::create(CFrame* frame, HWND parent) {
+    if (!parent || !IsWindow(parent) || !registerClass(windowProc))
+        return nullptr;
+    CWin32Window* result = new CWin32Window(frame);
+    const CRect& size = frame->getViewSize();
+    result->window = CreateWindowExA(0, className, "TavornMicro",
+                                     WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                                     size.left, size.top, size.width(), size.height(), parent,
+                                     nullptr, moduleInstance(), result);
+    if (!result->window) {
+        delete result;
+        return nullptr;
+    }
+    SetTimer(result->window, kIdleTimer, kIdleIntervalMs, nullptr);
+    return result;
+}
+
+CWin32Window::~CWin32Window() {
+    if (window) {
+        KillTimer(window, kIdleTimer);
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+    unregisterClass();
+}
+
+LRESULT CALLBACK CWin32Window::windowProc(HWND window, UINT message, WPARAM wParam,
+                                          LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)create->lpCreateParams);
+    }
+    auto* self = reinterpret_cast<CWin32Window*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self && self->window == window)
+        return self->handle(message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    AEffGUIEditor* editor = frame->getEditor();
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        blit(dc, {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right,
+                  paint.rcPaint.bottom});
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_TIMER:
+        if (wParam == kIdleTimer && editor)
+            editor->runIdleWork();
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
+        int button = message == WM_RBUTTONDOWN ? kRButton
+                                               : (message == WM_MBUTTONDOWN ? kMButton : kLButton);
+        frame->onMouseDown(pointOf(lParam), (buttonsOf(wParam) & ~(kLButton | kRButton | kMButton)) |
+                                                button);
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
+        frame->onMouseMoved(pointOf(lParam), buttonsOf(wParam));
+        return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+        std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
+        frame->onMouseUp(pointOf(lParam), buttonsOf(wParam));
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        POINT p{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        ScreenToClient(window, &p);
+        std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
+        frame->onWheel({p.x, p.y}, (float)GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA,
+                       buttonsOf(GET_KEYSTATE_WPARAM(wParam)));
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        int direction = wParam == VK_UP || wParam == VK_RIGHT
+                            ? 1
+                            : (wParam == VK_DOWN || wParam == VK_LEFT ? -1 : 0);
+        int buttons = (GetKeyState(VK_SHIFT) < 0 ? kShift : 0) |
+                      (GetKeyState(VK_CONTROL) < 0 ? kControl : 0);
+        std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
+        if (direction && frame->onArrowKey(direction, buttons))
+            return 0;
+        break;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void CWin32Window::blit(HDC dc, const CRect& area) {
+    const CPixelBuffer& buffer = frame->getBackBuffer();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = buffer.width();
+    info.bmiHeader.biHeight = -buffer.height(); // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    SetDIBitsToDevice(dc, 0, 0, buffer.width(), buffer.height(), 0, 0, 0, buffer.height(),
+                      buffer.data(), &info, DIB_RGB_COLORS);
+    RestoreDC(dc, saved);
+}
+
+void CWin32Window::present(const CRect& area) {
+    HDC dc = GetDC(window);
+    blit(dc, area);
+    ReleaseDC(window, dc);
+}
+
+void CWin32Window::captureMouse(bool state) {
+    if (state)
+        SetCapture(window);
+    else if (GetCapture() == window)
+        ReleaseCapture();
+}

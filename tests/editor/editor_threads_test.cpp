@@ -1,0 +1,80 @@
+// Parameter changes from other threads, and the real instrument behind the editor.
+#include <thread>
+
+#include "editor/label.h"
+#include "engine/tavorn_synth.h"
+#include "tests/editor/editor_fixture.h"
+
+TEST_F(EditorFixture, ChangesFromAnotherThreadAreTakenAtTheNextIdle) {
+    openEditor();
+    std::thread audio([this] {
+        for (int i = 0; i <= 1000; ++i)
+            synth->setParameter(6, i / 1000.0f);
+        synth->setParameter(18, 1.0f);
+    });
+    audio.join();
+    EXPECT_EQ(editor()->getKnob(6)->getValue(), 0.25f) << "recorded only";
+    EXPECT_EQ(editor()->getSwitch(18)->getValue(), 0.0f);
+    editor()->idle();
+    EXPECT_EQ(editor()->getKnob(6)->getValue(), 1.0f);
+    EXPECT_EQ(editor()->getSwitch(18)->getValue(), 1.0f);
+    EXPECT_STREQ(editor()->getLabel(6)->getText(), "1.0000");
+    EXPECT_FALSE(editor()->getKnob(6)->isDirty());
+}
+
+TEST_F(EditorFixture, ChangesRecordedBeforeACloseDoNotReachTheNextOpen) {
+    openEditor();
+    std::thread([this] { editor()->setParameter(6, 1.0f); }).join();
+    editor()->close();
+    synth->values[6] = 0.5f;
+    openEditor();
+    EXPECT_EQ(editor()->getKnob(6)->getValue(), 0.5f);
+}
+
+namespace {
+
+std::vector<unsigned char> bankChunk(CTavornSynth& synth) {
+    void* data = nullptr;
+    VstInt32 size = synth.getChunk(&data, false);
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    return std::vector<unsigned char>(bytes, bytes + (size > 0 ? size : 0));
+}
+
+} // namespace
+
+TEST(EditorOnInstrument, ChunkLoadAndProgramChangeRefreshTheOpenEditor) {
+    CTavornSynth source(nullptr);
+    for (int i = 0; i < 64; ++i)
+        source.setParameter(i, (i % 5) / 4.0f);
+    std::vector<unsigned char> chunk = bankChunk(source);
+    ASSERT_FALSE(chunk.empty());
+
+    CTavornSynth synth(nullptr, createTavornEditor);
+    auto* editor = static_cast<CTavornEditor*>(synth.getEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->open(reinterpret_cast<void*>(1)));
+    editor->idle();
+    ASSERT_GT(synth.setChunk(chunk.data(), (VstInt32)chunk.size(), false), 0);
+    editor->idle();
+    char text[128];
+    for (int i = 0; i < 64; ++i) {
+        float value = synth.getParameter(i);
+        if (CControl* knob = editor->getKnob(i)) {
+            EXPECT_EQ(knob->getValue(), value) << i;
+            synth.getParameterDisplay(i, text);
+            CLabel probe({0, 0, 44, 14});
+            probe.setText(text);
+            EXPECT_STREQ(editor->getLabel(i)->getText(), probe.getText()) << i;
+        } else {
+            EXPECT_EQ(editor->getSwitch(i)->getValue(), value >= 0.5f ? 1.0f : 0.0f) << i;
+        }
+    }
+    synth.setProgram(5);
+    editor->idle();
+    for (int i = 0; i < 64; ++i) {
+        if (CControl* knob = editor->getKnob(i)) {
+            EXPECT_EQ(knob->getValue(), synth.getParameter(i)) << "program change, " << i;
+        }
+    }
+    editor->close();
+}
