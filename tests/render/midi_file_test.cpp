@@ -40,7 +40,8 @@ Bytes track(const Bytes& body, int lengthError = 0) {
               (uint8_t)(length >> 16),
               (uint8_t)(length >> 8),
               (uint8_t)length};
-    out.insert(out.end(), body.begin(), body.end());
+    for (uint8_t byte : body)
+        out.push_back(byte);
     return out;
 }
 
