@@ -1,6 +1,6 @@
 // Glide between notes and the rate-derived lengths of glide and arpeggio steps; the cutoff
 // ramp that a "Cutoff" change starts.
-#include "engine/float_to_int.h"
+#include "units/float_convert.h"
 #include "engine/tavorn_synth.h"
 
 #include <cmath>

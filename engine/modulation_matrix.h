@@ -2,7 +2,7 @@
 // working value, which is bounded right after that slot. Live settings are never changed.
 #pragma once
 
-#include "engine/float_to_int.h"
+#include "units/float_convert.h"
 #include "plugin/synth_program.h"
 
 #include <cstdint>

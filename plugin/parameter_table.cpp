@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/float_to_int.h"
+#include "units/float_convert.h"
 
 namespace {
 

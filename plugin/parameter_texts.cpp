@@ -1,6 +1,6 @@
 #include "plugin/parameter_texts.h"
 
-#include "engine/float_to_int.h"
+#include "units/float_convert.h"
 #include "plugin/number_text.h"
 #include "plugin/padded_text.h"
 
