@@ -49,7 +49,8 @@ void CFilterBw24db::setCutoff(float cutoff, float resonance) {
     b1 = cTerm * g2;
     b2 = (a - bB) * g2;
 
-    gain = g1 * g2;
+    gainA = g1;
+    gainB = g2;
 }
 
 void CFilterBw24db::reset() {

@@ -1,5 +1,7 @@
 // Fourth-order Butterworth lowpass (bilinear transform with prewarping) as two biquads; the
 // resonance divides both damping terms by 1 + 40 * resonance. Gain 1 at 0 Hz for any resonance.
+// Each section is normalised at its own input, so its state stays near the signal's level at
+// any cutoff and a jump of the cutoff cannot release the huge transient one front gain would.
 #pragma once
 
 #include "units/synth_rate.h"
@@ -16,12 +18,13 @@ public:
     float getMaxCutoff() const { return maxCutoff; }
 
     float process(float in) {
-        const float x = gain * in;
+        const float x = gainA * in;
         const float t1 = x - a1 * s1a - a2 * s2a;
         const float y1 = t1 + 2.0f * s1a + s2a;
         s2a = s1a;
         s1a = t1;
-        const float t2 = y1 - b1 * s1b - b2 * s2b;
+        const float x2 = gainB * y1;
+        const float t2 = x2 - b1 * s1b - b2 * s2b;
         const float out = t2 + 2.0f * s1b + s2b;
         s2b = s1b;
         s1b = t2;
@@ -42,7 +45,8 @@ private:
     float s2a = 0.0f;
     float s1b = 0.0f;
     float s2b = 0.0f;
-    float gain = 0.0f;
+    float gainA = 0.0f; // g1: the first section's gain 1 at 0 Hz
+    float gainB = 0.0f; // g2: the second section's
     float minCutoff = 0.0f;
     float maxCutoff = 0.0f;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -100,9 +101,9 @@ TEST_P(FilterStabilityTest, NoNonFiniteSampleForAnySettingAndInputWithinTwo) {
 
 // A cutoff modulated in jumps between extremes at every coefficient update, with noise input.
 // Two cases are left out, both recovered by the next coefficient update (see the recovery tests):
-// Bw24db, whose direct-form biquads keep their state unscaled and gain energy from every jump of
-// a decade or more at high resonance until they overflow; and Dirty with f at its 0.99999 limit
-// (cutoffs at the Nyquist frequency below 40000 Hz), where the feedback is about 98000.
+// resonant Bw24db, whose direct-form biquads gain energy from every jump of a decade or more at
+// high resonance until they overflow; and Dirty with f at its 0.99999 limit (cutoffs at the
+// Nyquist frequency below 40000 Hz), where the feedback is about 98000.
 TEST_P(FilterStabilityTest, NoNonFiniteSampleWhileCutoffJumpsBetweenExtremes) {
     const float sampleRate = GetParam();
     const float nyquist = sampleRate * 0.5f;
@@ -111,10 +112,10 @@ TEST_P(FilterStabilityTest, NoNonFiniteSampleWhileCutoffJumpsBetweenExtremes) {
 
     CFilterSet filters(sampleRate);
     for (const TypeMode& tm : kEveryTypeAndMode) {
-        if (tm.type == kFilterBw24db) {
-            continue;
-        }
         for (float resonance : {0.0f, 0.8f, 1.0f}) {
+            if (tm.type == kFilterBw24db && resonance > 0.0f) {
+                continue;
+            }
             CNoise noise;
             const int firstBad = firstNonFiniteSample(
                 filters, tm, kSamples,
@@ -198,3 +199,22 @@ TEST(FilterRecoveryTest, NonFiniteSettingsGiveTheClampedCoefficients) {
 }
 
 } // namespace
+
+// A cutoff that falls from the top of the range to a low value while a square plays (the first
+// coefficient update of a note after the unit sat at its initial cutoff) must not release a
+// transient far above the signal: with one gain in front of both sections the second section
+// amplified the first one's state by the ratio of the two cutoffs' gains, tens of thousands.
+TEST(FilterBw24dbTest, CutoffDropDoesNotReleaseAHugeTransient) {
+    SynthRate rate;
+    CFilterBw24db filter(&rate);
+    filter.setCutoff(rate.nyquist, 0.0f);
+    float peak = 0.0f;
+    for (int i = 0; i < 20000; ++i) {
+        if (i == 500) {
+            filter.setCutoff(220.0f, 0.0f);
+        }
+        const float in = (i / 100) % 2 == 0 ? 1.0f : -1.0f;
+        peak = std::max(peak, std::fabs(filter.process(in)));
+    }
+    EXPECT_LT(peak, 5.0f); // the square's overshoot and the jump's ringing: 3.6
+}
