@@ -362,7 +362,7 @@ TEST_F(RenderTool, FactoryProgramsSoundWithoutGrossClipping) {
         }
         double rms = std::sqrt(energy / (double)rendered.size());
         EXPECT_GT(rms, 0.01) << "program " << program << " is nearly silent";
-        EXPECT_LT(peak, 2.0) << "program " << program << " clips";
+        EXPECT_LT(peak, 1.5) << "program " << program << " clips"; // resonant ones ring past 1
     }
 }
 
