@@ -4,9 +4,11 @@
 # test checks that the plug-in took the change, reported it to the host, and that the window
 # shows the offscreen picture outside the value labels. Exits 77 (skipped) without the cross
 # build or wine.
-# Usage: run_win32_window_test.sh BUILD_DIR SNAPSHOT WORKDIR
+# Usage: run_win32_window_test.sh BUILD_DIR SNAPSHOT WORKDIR PREFIX
+# PREFIX is a wine prefix of this test's own: its wineserver then serves this display only, and
+# wine runs of other tests (without a display) cannot get in its way.
 set -uo pipefail
-build=$1 snapshot=$2 work=$3
+build=$1 snapshot=$2 work=$3 prefix=$4
 exe=$build/tools/editor_host/tavorn-editor-host.exe
 dll=$build/plugin/entry/TavornMicro.dll
 if [ ! -f "$exe" ] || [ ! -f "$dll" ]; then
@@ -18,7 +20,11 @@ for tool in wine Xvfb; do
 done
 rm -rf "$work" && mkdir -p "$work"
 xvfb_pid=
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null' EXIT
+cleanup() {
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2> /dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+}
+trap cleanup EXIT
 
 exec 3> >(cat > "$work/display")
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
@@ -27,7 +33,7 @@ exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=:$(tr -d '\n' < "$work/display")
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # Panning (parameter 1): centre (332, 64) of the editor window.
 timeout 300 wine "$exe" "$dll" "$work" --drag 332 64 0 -50 > "$work/host.log" 2>&1
