@@ -21,12 +21,12 @@ done
 cmake -S . -B build > /dev/null
 
 # --- sanitizer build of the core tests ---
-# AddressSanitizer and UndefinedBehaviorSanitizer over the tests that feed the plug-in hostile
-# chunks and parameter values. Only the test programs are built here.
+# AddressSanitizer and UndefinedBehaviorSanitizer over the core library's tests, among them the
+# ones that feed the plug-in hostile chunks and parameter values. Only those programs are built.
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVORN_SANITIZE=ON
-cmake --build build-sanitize -j"$jobs" --target tavorn_plugin_tests engine_tests
+cmake --build build-sanitize -j"$jobs" --target tavorn_plugin_tests engine_tests units_tests filter_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -R '^plugin\.'
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -R '^(plugin|engine|units|filters)\.'
 
 # --- run every registered test ---
 ctest --test-dir build --output-on-failure -j"$jobs"
