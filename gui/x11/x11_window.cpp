@@ -4,6 +4,8 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <chrono>
+
 #include "gui/aeff_gui_editor.h"
 #include "gui/frame.h"
 
@@ -12,8 +14,12 @@ namespace {
 constexpr int kWatchIntervalMs = 20;
 constexpr unsigned kHostIdleGraceMs = 100;
 
-// X errors (a parent window that vanished, say) must not end the host's process.
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
+// Set by the error handler that is in place while the window is made.
+bool creationFailed = false;
+int noteXError(Display*, XErrorEvent*) {
+    creationFailed = true;
+    return 0;
+}
 
 int buttonsOf(unsigned state) {
     int buttons = 0;
@@ -57,19 +63,30 @@ CX11Window* CX11Window::create(CFrame* frame, Window parent) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
-    XSetErrorHandler(ignoreXError);
     int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);
     int depth = DefaultDepth(display, screen);
-    XWindowAttributes parentAttributes;
     if (depth < 24 || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
-        visual->blue_mask != 0xff || !XGetWindowAttributes(display, parent, &parentAttributes)) {
+        visual->blue_mask != 0xff) {
         XCloseDisplay(display);
         return nullptr;
     }
+    // A parent id that is no window must fail the open, not end the host's process: the
+    // handler (process-wide in Xlib) is ours only while the window is made.
     const CRect& size = frame->getViewSize();
-    Window window = XCreateSimpleWindow(display, parent, size.left, size.top, size.width(),
-                                        size.height(), 0, 0, 0);
+    creationFailed = false;
+    XErrorHandler previous = XSetErrorHandler(noteXError);
+    XWindowAttributes parentAttributes;
+    Window window = 0;
+    if (XGetWindowAttributes(display, parent, &parentAttributes))
+        window = XCreateSimpleWindow(display, parent, size.left, size.top, size.width(),
+                                     size.height(), 0, 0, 0);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!window || creationFailed) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
     XSelectInput(display, window,
                  ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                      KeyPressMask | EnterWindowMask);
@@ -90,7 +107,13 @@ CX11Window* CX11Window::create(CFrame* frame, Window parent) {
 CX11Window::CX11Window(CFrame* frame, Display* display, Window window, XImage* image)
     : frame(frame), display(display), window(window), image(image) {
     gc = XCreateGC(display, window, 0, nullptr);
+    XSetIOErrorExitHandler(display, connectionLost, this);
     watcher = std::thread([this] { watchConnection(); });
+}
+
+void CX11Window::connectionLost(Display*, void* window) {
+    // Returning instead of exiting keeps the host alive; the display is not used again.
+    static_cast<CX11Window*>(window)->lost = true;
 }
 
 CX11Window::~CX11Window() {
@@ -98,6 +121,8 @@ CX11Window::~CX11Window() {
     watcher.join();
     image->data = nullptr; // the buffer belongs to the frame
     XDestroyImage(image);
+    if (lost)
+        return; // a dead connection cannot be closed cleanly; its memory is left
     XFreeGC(display, gc);
     XDestroyWindow(display, window);
     XCloseDisplay(display);
@@ -107,6 +132,10 @@ void CX11Window::watchConnection() {
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     while (!stopping) {
         poll(&connection, 1, kWatchIntervalMs);
+        if (lost) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWatchIntervalMs));
+            continue;
+        }
         AEffGUIEditor* editor = frame->getEditor();
         if (!stopping && editor && editor->millisecondsSinceHostIdle() > kHostIdleGraceMs)
             editor->tryRunIdleWork();
@@ -115,14 +144,14 @@ void CX11Window::watchConnection() {
 
 void CX11Window::present(const CRect& area) {
     CRect r = area.intersect(frame->getBackBuffer().bounds());
-    if (r.isEmpty())
+    if (r.isEmpty() || lost)
         return;
     XPutImage(display, window, gc, image, r.left, r.top, r.left, r.top, r.width(), r.height());
     XFlush(display);
 }
 
 void CX11Window::handleEvents() {
-    while (XPending(display)) {
+    while (!lost && XPending(display)) {
         XEvent event;
         XNextEvent(display, &event);
         handleEvent(event);

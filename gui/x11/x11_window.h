@@ -30,6 +30,7 @@ private:
     CX11Window(CFrame* frame, Display* display, Window window, XImage* image);
     void handleEvent(XEvent& event);
     void watchConnection();
+    static void connectionLost(Display* display, void* window);
 
     CFrame* frame;
     Display* display;
@@ -38,5 +39,7 @@ private:
     XImage* image;
     CGlyphTextPainter painter;
     std::atomic<bool> stopping{false};
+    // Set when the X server went away: nothing touches the display any more.
+    std::atomic<bool> lost{false};
     std::thread watcher;
 };
