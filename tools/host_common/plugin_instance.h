@@ -59,7 +59,7 @@ public:
     void processAccumulating(float* left, float* right, VstInt32 frames);
 
     // Renders frames of stereo audio in blocks of at most blockSize, sending each message in
-    // the block it falls in. left and right are resized to frames.
+    // the block it falls in (messages sorted by frame). left and right are resized to frames.
     void render(const std::vector<CTimedMidi>& messages, long frames, VstInt32 blockSize,
                 std::vector<float>& left, std::vector<float>& right);
 
