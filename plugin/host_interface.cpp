@@ -31,7 +31,9 @@ bool CTavornSynth::getProductString(char* text) {
     return true;
 }
 
-VstInt32 CTavornSynth::getVendorVersion() { return kVendorVersion; }
+VstInt32 CTavornSynth::getVendorVersion() {
+    return kVendorVersion;
+}
 
 VstInt32 CTavornSynth::canDo(char* text) {
     for (const char* feature : kSupportedFeatures)
@@ -41,4 +43,6 @@ VstInt32 CTavornSynth::canDo(char* text) {
 }
 
 // All sixteen channels are played alike, so one channel is announced.
-VstInt32 CTavornSynth::getNumMidiInputChannels() { return 1; }
+VstInt32 CTavornSynth::getNumMidiInputChannels() {
+    return 1;
+}

@@ -5,7 +5,9 @@
 
 namespace {
 
-AudioEffect* effectOf(AEffect* e) { return AudioEffect::fromAeffect(e); }
+AudioEffect* effectOf(AEffect* e) {
+    return AudioEffect::fromAeffect(e);
+}
 
 // The host calls through a C interface: no exception may cross it, so one that escapes an
 // operation (an allocation failing while an editor opens, say) becomes the answer 0.
@@ -82,7 +84,9 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, 
     cEffect.processDoubleReplacing = processDoubleEffect;
 }
 
-AudioEffect::~AudioEffect() { delete editor; }
+AudioEffect::~AudioEffect() {
+    delete editor;
+}
 
 VstIntPtr AudioEffect::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                 float opt) {
@@ -94,9 +98,13 @@ VstInt32 AudioEffect::getMasterVersion() {
     return version;
 }
 
-void AudioEffect::setSampleRate(float newRate) { sampleRate = newRate; }
+void AudioEffect::setSampleRate(float newRate) {
+    sampleRate = newRate;
+}
 
-void AudioEffect::setBlockSize(VstInt32 newSize) { blockSize = newSize; }
+void AudioEffect::setBlockSize(VstInt32 newSize) {
+    blockSize = newSize;
+}
 
 void AudioEffect::setParameterAutomated(VstInt32 index, float value) {
     setParameter(index, value);
@@ -107,7 +115,9 @@ bool AudioEffect::beginEdit(VstInt32 index) {
     return callHost(audioMasterBeginEdit, index) != 0;
 }
 
-bool AudioEffect::endEdit(VstInt32 index) { return callHost(audioMasterEndEdit, index) != 0; }
+bool AudioEffect::endEdit(VstInt32 index) {
+    return callHost(audioMasterEndEdit, index) != 0;
+}
 
 void AudioEffect::setEditor(AEffEditor* newEditor) {
     if (editor != newEditor)
@@ -209,7 +219,9 @@ VstInt32 AudioEffectX::getNumMidiInputChannels() {
     return (cEffect.flags & effFlagsIsSynth) ? 1 : 0;
 }
 
-void AudioEffectX::wantEvents(VstInt32 filter) { callHost(audioMasterWantMidi, 0, filter); }
+void AudioEffectX::wantEvents(VstInt32 filter) {
+    callHost(audioMasterWantMidi, 0, filter);
+}
 
 VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                    float opt) {

@@ -24,7 +24,8 @@ public:
     }
     virtual void close() { systemWindow = nullptr; }
     virtual void idle() {}
-    virtual bool onKeyDown(VstInt32 /*character*/, VstInt32 /*virtualKey*/, VstInt32 /*modifiers*/) {
+    virtual bool onKeyDown(VstInt32 /*character*/, VstInt32 /*virtualKey*/,
+                           VstInt32 /*modifiers*/) {
         return false;
     }
     virtual bool onKeyUp(VstInt32 /*character*/, VstInt32 /*virtualKey*/, VstInt32 /*modifiers*/) {
@@ -61,12 +62,12 @@ public:
                                  float opt);
 
     // --- Called by the host (thread named per operation) ---
-    virtual void open() {}                              // UI thread
-    virtual void close() {}                             // UI thread
-    virtual void suspend() {}                           // UI thread, processing off
-    virtual void resume() {}                            // UI thread, processing off
-    virtual void setSampleRate(float sampleRate);       // UI thread, processing off
-    virtual void setBlockSize(VstInt32 blockSize);      // UI thread, processing off
+    virtual void open() {}                         // UI thread
+    virtual void close() {}                        // UI thread
+    virtual void suspend() {}                      // UI thread, processing off
+    virtual void resume() {}                       // UI thread, processing off
+    virtual void setSampleRate(float sampleRate);  // UI thread, processing off
+    virtual void setBlockSize(VstInt32 blockSize); // UI thread, processing off
     // Audio thread: overwrite (processReplacing) or add into (process) the outputs.
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) = 0;
     virtual void process(float** /*inputs*/, float** /*outputs*/, VstInt32 /*sampleFrames*/) {}

@@ -19,4 +19,6 @@ void* tavornModuleHandle() {
     return moduleHandle;
 }
 
-void setTavornModuleHandle(void* handle) { moduleHandle = handle; }
+void setTavornModuleHandle(void* handle) {
+    moduleHandle = handle;
+}

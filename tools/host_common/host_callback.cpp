@@ -17,11 +17,17 @@ bool hostCanDo(const char* text) {
 
 } // namespace
 
-CCurrentHost::CCurrentHost(CHostCallback* host) : previous(currentHost) { currentHost = host; }
+CCurrentHost::CCurrentHost(CHostCallback* host) : previous(currentHost) {
+    currentHost = host;
+}
 
-CCurrentHost::~CCurrentHost() { currentHost = previous; }
+CCurrentHost::~CCurrentHost() {
+    currentHost = previous;
+}
 
-CHostCallback* CCurrentHost::get() { return currentHost; }
+CHostCallback* CCurrentHost::get() {
+    return currentHost;
+}
 
 VstIntPtr VSTCALLBACK CHostCallback::callback(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                               VstIntPtr value, void* ptr, float opt) {
@@ -35,8 +41,8 @@ VstIntPtr VSTCALLBACK CHostCallback::callback(AEffect* effect, VstInt32 opcode, 
     return host->answer(effect, opcode, index, value, ptr, opt);
 }
 
-VstIntPtr CHostCallback::answer(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                VstIntPtr value, void* ptr, float opt) {
+VstIntPtr CHostCallback::answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                void* ptr, float opt) {
     CHostCall call{opcode, index, value, opt, 0.0f};
     if (opcode == audioMasterAutomate && effect && effect->getParameter)
         call.parameterValue = effect->getParameter(effect, index);

@@ -22,7 +22,9 @@ std::unique_ptr<CPluginInstance> CPluginInstance::create(const CPluginLibrary& l
 CPluginInstance::CPluginInstance(AEffect* record, CHostCallback* host)
     : record(record), hostCallback(host) {}
 
-CPluginInstance::~CPluginInstance() { close(); }
+CPluginInstance::~CPluginInstance() {
+    close();
+}
 
 VstIntPtr CPluginInstance::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                     float opt) {
@@ -40,9 +42,13 @@ void CPluginInstance::start(float sampleRate, VstInt32 blockSize) {
     resume();
 }
 
-void CPluginInstance::suspend() { dispatch(effMainsChanged, 0, 0); }
+void CPluginInstance::suspend() {
+    dispatch(effMainsChanged, 0, 0);
+}
 
-void CPluginInstance::resume() { dispatch(effMainsChanged, 0, 1); }
+void CPluginInstance::resume() {
+    dispatch(effMainsChanged, 0, 1);
+}
 
 void CPluginInstance::close() {
     if (!record)

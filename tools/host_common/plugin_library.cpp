@@ -6,7 +6,9 @@
 #include <dlfcn.h>
 #endif
 
-CPluginLibrary::~CPluginLibrary() { unload(); }
+CPluginLibrary::~CPluginLibrary() {
+    unload();
+}
 
 bool CPluginLibrary::load(const std::string& path) {
     unload();

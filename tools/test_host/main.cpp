@@ -144,16 +144,15 @@ int main(int argc, char** argv) {
     if (command == "compare" && argc >= 5)
         return compareRenders(argv[2], argv[3], std::atof(argv[4]));
     if (command == "pitch" && argc >= 6)
-        return checkWavPitch(argv[2], std::atof(argv[3]), std::atof(argv[4]),
-                             std::atof(argv[5]));
+        return checkWavPitch(argv[2], std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
     if (command == "play" && argc >= 5)
         return playNote(argv[2], std::atoi(argv[3]), std::atof(argv[4]), argc - 5, argv + 5);
 
     CCheckReport report;
     CPluginLibrary library;
     if (command == "check") {
-        bool expectEditor = argc >= 5 && std::strcmp(argv[3], "--editor") == 0 &&
-                            std::strcmp(argv[4], "yes") == 0;
+        bool expectEditor =
+            argc >= 5 && std::strcmp(argv[3], "--editor") == 0 && std::strcmp(argv[4], "yes") == 0;
         if (loadOrReport(library, argv[2], report))
             checkTavornInterface(library, expectEditor, report);
         return report.finish();
@@ -165,8 +164,8 @@ int main(int argc, char** argv) {
     }
     if (command == "render" && argc >= 4) {
         if (loadOrReport(library, argv[2], report))
-            report.check(renderScenario(library, argv[3]), "render the scenario to " +
-                                                               std::string(argv[3]));
+            report.check(renderScenario(library, argv[3]),
+                         "render the scenario to " + std::string(argv[3]));
         return report.finish();
     }
     return usage();

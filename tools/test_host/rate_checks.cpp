@@ -112,11 +112,7 @@ void checkRateIndependence(const CPluginLibrary& library, CCheckReport& report) 
         // Pattern 1, 100 ms steps.
         {"arpeggio", {{10, 2.0f / 9.0f}, {11, 0.2f}}, {{0.0, 0x90, 57, 100}}, 1.5, true},
         // Glide on, 0.5 s, from A3 up two octaves.
-        {"glide",
-         {{8, 1.0f}, {9, 0.1f}},
-         {{0.0, 0x90, 57, 100}, {0.3, 0x90, 81, 100}},
-         1.3,
-         true},
+        {"glide", {{8, 1.0f}, {9, 0.1f}}, {{0.0, 0x90, 57, 100}, {0.3, 0x90, 81, 100}}, 1.3, true},
     };
     for (const CTimingScenario& scenario : scenarios) {
         std::vector<float> at44 = renderAt(library, scenario, 44100.0f);

@@ -111,8 +111,8 @@ bool readWav(const std::string& path, CWavAudio& audio, std::string& error) {
             bool supported = (format == 1 && (bits == 16 || bits == 24 || bits == 32)) ||
                              (format == 3 && bits == 32);
             if (!supported || channels < 1) {
-                error = "unsupported WAV format " + std::to_string(format) + "/" +
-                        std::to_string(bits);
+                error =
+                    "unsupported WAV format " + std::to_string(format) + "/" + std::to_string(bits);
                 return false;
             }
             size_t frameBytes = (size_t)channels * (size_t)(bits / 8);

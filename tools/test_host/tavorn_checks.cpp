@@ -15,7 +15,9 @@ constexpr VstInt32 kExpectedFlags = effFlagsCanReplacing | effFlagsProgramChunks
 constexpr float kRate = 44100.0f;
 constexpr VstInt32 kBlock = 512;
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 std::unique_ptr<CPluginInstance> startInstance(const CPluginLibrary& library, CHostCallback& host,
                                                float rate = kRate) {
@@ -68,8 +70,9 @@ void checkIdentity(CPluginInstance& plugin, CCheckReport& report) {
                               {effGetProductString, "TavornMicro"}};
     for (const TextCase& c : texts) {
         std::string got = plugin.text(c.opcode);
-        report.check(got == c.expected, "text opcode " + std::to_string(c.opcode) + " is " +
-                                            quoted(c.expected), "got " + quoted(got));
+        report.check(got == c.expected,
+                     "text opcode " + std::to_string(c.opcode) + " is " + quoted(c.expected),
+                     "got " + quoted(got));
     }
     struct AnswerCase {
         VstInt32 opcode;
@@ -93,12 +96,9 @@ void checkIdentity(CPluginInstance& plugin, CCheckReport& report) {
         const char* text;
         VstIntPtr expected;
     };
-    const CanDoCase canDos[] = {{"receiveVstEvents", 1},
-                                {"receiveVstMidiEvent", 1},
-                                {"receiveVstEvent", -1},
-                                {"", -1},
-                                {"sendVstMidiEvent", -1},
-                                {"receiveVstEventsX", -1}};
+    const CanDoCase canDos[] = {{"receiveVstEvents", 1},  {"receiveVstMidiEvent", 1},
+                                {"receiveVstEvent", -1},  {"", -1},
+                                {"sendVstMidiEvent", -1}, {"receiveVstEventsX", -1}};
     for (const CanDoCase& c : canDos) {
         char text[64];
         std::snprintf(text, sizeof(text), "%s", c.text);
@@ -176,10 +176,8 @@ void checkPrograms(CPluginInstance& plugin, CCheckReport& report) {
 void checkChunks(CPluginInstance& plugin, CCheckReport& report) {
     std::vector<unsigned char> bank = plugin.getChunk(false);
     std::vector<unsigned char> single = plugin.getChunk(true);
-    report.check(bank.size() == 42496, "bank chunk is 42496 bytes",
-                 std::to_string(bank.size()));
-    report.check(single.size() == 332, "program chunk is 332 bytes",
-                 std::to_string(single.size()));
+    report.check(bank.size() == 42496, "bank chunk is 42496 bytes", std::to_string(bank.size()));
+    report.check(single.size() == 332, "program chunk is 332 bytes", std::to_string(single.size()));
 
     plugin.setParameter(1, 0.125f);
     std::vector<unsigned char> saved = plugin.getChunk(true);
