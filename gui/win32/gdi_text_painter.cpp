@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "gui/win32/top_down_dib.h"
+
 namespace {
 
 // The toolkit's standard fonts: face and character height in pixels.
@@ -61,13 +63,7 @@ void CGdiTextPainter::setTextColor(CColor colour) {
 bool CGdiTextPainter::ensureSurface(int width, int height) {
     if (surface && width <= surfaceWidth && height <= surfaceHeight)
         return true;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = topDownDibInfo(width, height);
     void* bits = nullptr;
     HBITMAP newSurface = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!newSurface)

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "gui/bitmap.h"
+#include "gui/win32/top_down_dib.h"
 #include "plugin/entry/module_handle.h"
 
 bool loadBitmapResource(int id, CPixelBuffer& out) {
@@ -16,13 +17,7 @@ bool loadBitmapResource(int id, CPixelBuffer& out) {
     bool loaded = false;
     if (info.bmWidth > 0 && info.bmHeight > 0) {
         out.resize(info.bmWidth, info.bmHeight);
-        BITMAPINFO request{};
-        request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        request.bmiHeader.biWidth = info.bmWidth;
-        request.bmiHeader.biHeight = -info.bmHeight; // top row first
-        request.bmiHeader.biPlanes = 1;
-        request.bmiHeader.biBitCount = 32;
-        request.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO request = topDownDibInfo(info.bmWidth, info.bmHeight);
         HDC screen = GetDC(nullptr);
         loaded = GetDIBits(screen, bitmap, 0, info.bmHeight, out.data(), &request,
                            DIB_RGB_COLORS) == info.bmHeight;

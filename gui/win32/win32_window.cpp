@@ -5,6 +5,7 @@
 
 #include "gui/aeff_gui_editor.h"
 #include "gui/frame.h"
+#include "gui/win32/top_down_dib.h"
 #include "plugin/entry/module_handle.h"
 
 namespace {
@@ -174,13 +175,7 @@ LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CWin32Window::blit(HDC dc, const CRect& area) {
     const CPixelBuffer& buffer = frame->getBackBuffer();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = buffer.width();
-    info.bmiHeader.biHeight = -buffer.height(); // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = topDownDibInfo(buffer.width(), buffer.height());
     int saved = SaveDC(dc);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     SetDIBitsToDevice(dc, 0, 0, buffer.width(), buffer.height(), 0, 0, 0, buffer.height(),

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "gui/win32/top_down_dib.h"
 #include "tools/editor_host/host_window.h"
 
 namespace {
@@ -31,13 +32,7 @@ public:
         HWND editor = GetWindow(window, GW_CHILD);
         HDC source = GetDC(editor ? editor : window);
         HDC memory = CreateCompatibleDC(source);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = topDownDibInfo(width, height);
         void* bits = nullptr;
         HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         bool ok = dib != nullptr;
