@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds TavornMicro and renders the demo song with the
-# factory bank to build/demo.wav.
+# factory bank to demo.wav.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,5 +12,5 @@ echo "built in $root/build"
 # The build regenerates the bank and the song from examples/factory_bank.txt and
 # examples/demo_score.txt, so edits to either are heard here.
 build/tools/render/tavorn-render build/examples/demo.mid --preset build/examples/factory.fxb \
-  -o build/demo.wav
-echo "demo rendered to $root/build/demo.wav"
+  -o demo.wav
+echo "demo rendered to $root/demo.wav"
