@@ -4,7 +4,10 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <vector>
 
 #include "gui/aeff_gui_editor.h"
 #include "gui/frame.h"
@@ -13,6 +16,39 @@ namespace {
 
 constexpr int kWatchIntervalMs = 20;
 constexpr unsigned kHostIdleGraceMs = 100;
+
+// Xlib's I/O error handler is process-wide and by default ends the process. Ours returns for
+// the displays of our editors (their exit handler then marks them lost) and passes every other
+// display on to the handler that was there before.
+std::mutex ourDisplaysMutex;
+std::vector<Display*> ourDisplays;
+XIOErrorHandler previousIOErrorHandler = nullptr;
+
+int handleIOError(Display* display) {
+    {
+        std::lock_guard<std::mutex> lock(ourDisplaysMutex);
+        for (Display* ours : ourDisplays)
+            if (ours == display)
+                return 0;
+    }
+    return previousIOErrorHandler ? previousIOErrorHandler(display) : 0;
+}
+
+void addOurDisplay(Display* display) {
+    std::lock_guard<std::mutex> lock(ourDisplaysMutex);
+    if (ourDisplays.empty()) {
+        XIOErrorHandler previous = XSetIOErrorHandler(handleIOError);
+        if (previous != handleIOError)
+            previousIOErrorHandler = previous;
+    }
+    ourDisplays.push_back(display);
+}
+
+void removeOurDisplay(Display* display) {
+    std::lock_guard<std::mutex> lock(ourDisplaysMutex);
+    ourDisplays.erase(std::remove(ourDisplays.begin(), ourDisplays.end(), display),
+                      ourDisplays.end());
+}
 
 // Set by the error handler that is in place while the window is made.
 bool creationFailed = false;
@@ -108,6 +144,7 @@ CX11Window::CX11Window(CFrame* frame, Display* display, Window window, XImage* i
     : frame(frame), display(display), window(window), image(image) {
     gc = XCreateGC(display, window, 0, nullptr);
     XSetIOErrorExitHandler(display, connectionLost, this);
+    addOurDisplay(display);
     watcher = std::thread([this] { watchConnection(); });
 }
 
@@ -121,6 +158,7 @@ CX11Window::~CX11Window() {
     watcher.join();
     image->data = nullptr; // the buffer belongs to the frame
     XDestroyImage(image);
+    removeOurDisplay(display);
     if (lost)
         return; // a dead connection cannot be closed cleanly; its memory is left
     XFreeGC(display, gc);

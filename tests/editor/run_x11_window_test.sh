@@ -3,7 +3,8 @@
 # host, drags the Panning knob 50 pixels up with xdotool, and checks that the plug-in took the
 # change and reported it to the host, and that the window shows the offscreen picture outside
 # the value labels. MODE "idle" has the host call effEditIdle; "no-idle" never does, so the
-# editor's own thread must handle the drag and draw. MODE "no-display" opens without $DISPLAY.
+# editor's own thread must handle the drag and draw. MODE "no-display" opens without $DISPLAY;
+# "server-gone" kills the X server under the open editor, and the host must go on unharmed.
 # Usage: run_x11_window_test.sh MODE HOST SNAPSHOT PLUGIN WORKDIR
 set -uo pipefail
 mode=$1 host=$2 snapshot=$3 plugin=$4 work=$5
@@ -23,10 +24,23 @@ start_xvfb
 
 host_args=()
 [ "$mode" = no-idle ] && host_args+=(--no-idle)
+[ "$mode" = server-gone ] && host_args+=(--display-may-vanish)
 "$host" "$plugin" "$work" --seconds 60 "${host_args[@]}" > "$work/host.log" 2>&1 &
 host_pid=$!
 for _ in $(seq 200); do [ -f "$work/ready" ] && break; sleep 0.1; done
 [ -f "$work/ready" ] || { echo "the editor did not open"; cat "$work/host.log"; exit 1; }
+
+if [ "$mode" = server-gone ]; then
+    stop_xvfb
+    sleep 1 # the host idles on; the editor's thread watches a dead connection
+    kill -TERM "$host_pid"
+    wait "$host_pid"
+    status=$?
+    host_pid=
+    [ $status -eq 0 ] || { echo "the editor host failed ($status)"; cat "$work/host.log"; exit 1; }
+    [ -f "$work/values.txt" ] || { echo "the host did not finish"; exit 1; }
+    exit 0
+fi
 
 xdotool mousemove 332 64 mousedown 1 sleep 0.1 mousemove 332 40 sleep 0.1 mousemove 332 14 \
     sleep 0.1 mouseup 1

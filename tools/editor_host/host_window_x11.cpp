@@ -1,5 +1,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include "tools/editor_host/host_window.h"
 
@@ -8,8 +9,14 @@ namespace {
 class CX11HostWindow : public CHostWindow {
 public:
     CX11HostWindow(Display* display, Window window, int width, int height)
-        : display(display), window(window), width(width), height(height) {}
+        : display(display), window(window), width(width), height(height) {
+        hostDisplay = display;
+        XSetIOErrorHandler(hostIOError);
+        XSetIOErrorExitHandler(display, connectionLost, this);
+    }
     ~CX11HostWindow() override {
+        if (lost)
+            return;
         XDestroyWindow(display, window);
         XCloseDisplay(display);
     }
@@ -17,13 +24,15 @@ public:
     void* handle() const override { return reinterpret_cast<void*>((uintptr_t)window); }
 
     void pump() override {
-        while (XPending(display)) {
+        while (!lost && XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
         }
     }
 
     bool capture(std::vector<uint32_t>& pixels) override {
+        if (lost)
+            return false;
         XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
         if (!image)
             return false;
@@ -38,11 +47,25 @@ public:
     bool drag(int, int, int, int) override { return false; }
 
 private:
+    // A host goes on when the X server goes away: it stops using the display.
+    // Like a host that lets Xlib's default end the process on any display but its own: a
+    // plug-in must not leave its lost connection to this handler.
+    static int hostIOError(Display* display) {
+        if (display != hostDisplay)
+            _exit(3);
+        return 0;
+    }
+    static Display* hostDisplay;
+    static void connectionLost(Display*, void* self) { static_cast<CX11HostWindow*>(self)->lost = true; }
+
+    bool lost = false;
     Display* display;
     Window window;
     int width;
     int height;
 };
+
+Display* CX11HostWindow::hostDisplay = nullptr;
 
 } // namespace
 

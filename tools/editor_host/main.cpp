@@ -4,6 +4,7 @@
 // screenshot and what the plug-in reported.
 //
 //   tavorn-editor-host PLUGIN OUTDIR [--no-idle] [--seconds N] [--drag X Y DX DY]
+//                      [--display-may-vanish]   (no screenshot when the X server went away)
 //   tavorn-editor-host PLUGIN --no-display    effEditOpen without a display must give 0
 //
 // OUTDIR receives: ready (once the editor is open and drawn), window.ppm (the screenshot) and
@@ -38,6 +39,7 @@ struct Options {
     std::string outDir;
     bool noIdle = false;
     bool noDisplay = false;
+    bool displayMayVanish = false;
     double seconds = 60;
     bool drag = false;
     int dragX = 0, dragY = 0, dragDx = 0, dragDy = 0;
@@ -56,6 +58,8 @@ bool parse(int argc, char** argv, Options& o) {
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-idle") == 0) {
             o.noIdle = true;
+        } else if (std::strcmp(argv[i], "--display-may-vanish") == 0) {
+            o.displayMayVanish = true;
         } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             o.seconds = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--drag") == 0 && i + 4 < argc) {
@@ -190,7 +194,7 @@ int main(int argc, char** argv) {
     bool written = writeValues(options.outDir + "/values.txt", *instance);
     instance->dispatch(effEditClose);
     instance->close();
-    if (!captured || !written) {
+    if ((!captured && !options.displayMayVanish) || !written) {
         std::fprintf(stderr, "cannot write the results to %s\n", options.outDir.c_str());
         return 1;
     }
