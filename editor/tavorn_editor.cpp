@@ -12,7 +12,9 @@ constexpr int kDisplayBufferSize = 128;
 
 } // namespace
 
-AEffEditor* createTavornEditor(AudioEffect* effect) { return new CTavornEditor(effect); }
+AEffEditor* createTavornEditor(AudioEffect* effect) {
+    return new CTavornEditor(effect);
+}
 
 CTavornEditor::CTavornEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
     for (int i = 0; i < kNumEditorParameters; ++i) {
@@ -76,8 +78,8 @@ void CTavornEditor::createControls() {
             switches[index] = new COnOffButton(place.rect, this, index, switchBitmap, 0);
             frame->addView(switches[index]);
         } else {
-            knobs[index] = new CAnimKnob(place.rect, this, index, kKnobFrames, kKnobFrameHeight,
-                                         knobBitmap);
+            knobs[index] =
+                new CAnimKnob(place.rect, this, index, kKnobFrames, kKnobFrameHeight, knobBitmap);
             frame->addView(knobs[index]);
             labels[index] = new CLabel(labelRectOf(place.rect));
             frame->addView(labels[index]);

@@ -1,6 +1,8 @@
 #include "gui/bitmap.h"
 
-CBitmap::CBitmap(int resourceId) : resourceId(resourceId) { loadBitmapResource(resourceId, pixels); }
+CBitmap::CBitmap(int resourceId) : resourceId(resourceId) {
+    loadBitmapResource(resourceId, pixels);
+}
 
 void CBitmap::forget() {
     if (--references == 0)

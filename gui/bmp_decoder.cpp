@@ -4,7 +4,9 @@
 
 namespace {
 
-uint32_t read16(const unsigned char* p) { return p[0] | p[1] << 8; }
+uint32_t read16(const unsigned char* p) {
+    return p[0] | p[1] << 8;
+}
 uint32_t read32(const unsigned char* p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }

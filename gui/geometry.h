@@ -15,7 +15,9 @@ struct CRect {
     int width() const { return right - left; }
     int height() const { return bottom - top; }
     bool isEmpty() const { return right <= left || bottom <= top; }
-    bool contains(CPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool contains(CPoint p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     CRect offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
     CRect intersect(const CRect& o) const;
     // The smallest rectangle holding both; an empty rectangle adds nothing.

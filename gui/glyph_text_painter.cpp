@@ -29,8 +29,7 @@ int CGlyphTextPainter::lineWidth(const char* text) {
     return width;
 }
 
-void CGlyphTextPainter::drawCentredLine(CPixelBuffer& target, const CRect& area,
-                                        const char* text) {
+void CGlyphTextPainter::drawCentredLine(CPixelBuffer& target, const CRect& area, const char* text) {
     // Centred as a single line is centred by GDI: the line box (ascent + descent) in the middle,
     // odd pixels left over going below and to the right.
     int lineHeight = kLabelFont.ascent + kLabelFont.descent;

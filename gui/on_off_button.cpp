@@ -3,8 +3,8 @@
 #include "gui/draw_context.h"
 #include "gui/frame.h"
 
-COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, long tag,
-                           CBitmap* bitmap, long style)
+COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, long tag, CBitmap* bitmap,
+                           long style)
     : CControl(size, listener, tag, bitmap), style(style) {
     opaque = true;
 }

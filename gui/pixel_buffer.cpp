@@ -16,12 +16,12 @@ void CPixelBuffer::fill(const CRect& area, uint32_t pixel) {
 
 void CPixelBuffer::copyFrom(const CPixelBuffer& source, CPoint sourceTopLeft, const CRect& area) {
     // Clip the destination to this buffer and to what the source holds.
-    CRect sourceArea = source.bounds().offset(area.left - sourceTopLeft.x,
-                                              area.top - sourceTopLeft.y);
+    CRect sourceArea =
+        source.bounds().offset(area.left - sourceTopLeft.x, area.top - sourceTopLeft.y);
     CRect r = area.intersect(bounds()).intersect(sourceArea);
     for (int y = r.top; y < r.bottom; ++y) {
-        const uint32_t* from = source.row(y - area.top + sourceTopLeft.y) +
-                               (r.left - area.left + sourceTopLeft.x);
+        const uint32_t* from =
+            source.row(y - area.top + sourceTopLeft.y) + (r.left - area.left + sourceTopLeft.x);
         std::copy(from, from + r.width(), row(y) + r.left);
     }
 }

@@ -18,7 +18,9 @@ constexpr StandardFont kStandardFonts[] = {
 
 } // namespace
 
-CGdiTextPainter::CGdiTextPainter() { dc = CreateCompatibleDC(nullptr); }
+CGdiTextPainter::CGdiTextPainter() {
+    dc = CreateCompatibleDC(nullptr);
+}
 
 CGdiTextPainter::~CGdiTextPainter() {
     if (previousFont)

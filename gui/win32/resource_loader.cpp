@@ -8,8 +8,8 @@
 
 bool loadBitmapResource(int id, CPixelBuffer& out) {
     HINSTANCE module = static_cast<HINSTANCE>(tavornModuleHandle());
-    HBITMAP bitmap = (HBITMAP)LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0,
-                                         LR_CREATEDIBSECTION);
+    HBITMAP bitmap =
+        (HBITMAP)LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     if (!bitmap)
         return false;
     BITMAP info{};

@@ -17,7 +17,9 @@ std::mutex classMutex;
 int openWindows = 0;
 char className[64];
 
-HINSTANCE moduleInstance() { return static_cast<HINSTANCE>(tavornModuleHandle()); }
+HINSTANCE moduleInstance() {
+    return static_cast<HINSTANCE>(tavornModuleHandle());
+}
 
 int buttonsOf(WPARAM wParam) {
     int buttons = 0;
@@ -96,8 +98,7 @@ CWin32Window::~CWin32Window() {
     unregisterClass();
 }
 
-LRESULT CALLBACK CWin32Window::windowProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+LRESULT CALLBACK CWin32Window::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
         SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)create->lpCreateParams);
@@ -114,8 +115,8 @@ LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
-        blit(dc, {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right,
-                  paint.rcPaint.bottom});
+        blit(dc,
+             {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom});
         EndPaint(window, &paint);
         return 0;
     }
@@ -132,8 +133,8 @@ LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
         int button = message == WM_RBUTTONDOWN ? kRButton
                                                : (message == WM_MBUTTONDOWN ? kMButton : kLButton);
-        frame->onMouseDown(pointOf(lParam), (buttonsOf(wParam) & ~(kLButton | kRButton | kMButton)) |
-                                                button);
+        frame->onMouseDown(pointOf(lParam),
+                           (buttonsOf(wParam) & ~(kLButton | kRButton | kMButton)) | button);
         return 0;
     }
     case WM_MOUSEMOVE: {
@@ -160,8 +161,8 @@ LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         int direction = wParam == VK_UP || wParam == VK_RIGHT
                             ? 1
                             : (wParam == VK_DOWN || wParam == VK_LEFT ? -1 : 0);
-        int buttons = (GetKeyState(VK_SHIFT) < 0 ? kShift : 0) |
-                      (GetKeyState(VK_CONTROL) < 0 ? kControl : 0);
+        int buttons =
+            (GetKeyState(VK_SHIFT) < 0 ? kShift : 0) | (GetKeyState(VK_CONTROL) < 0 ? kControl : 0);
         std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
         if (direction && frame->onArrowKey(direction, buttons))
             return 0;

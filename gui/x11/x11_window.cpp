@@ -229,7 +229,8 @@ void CX11Window::handleEvent(XEvent& event) {
         break;
     case KeyPress: {
         KeySym key = XLookupKeysym(&event.xkey, 0);
-        int direction = key == XK_Up || key == XK_Right ? 1 : (key == XK_Down || key == XK_Left ? -1 : 0);
+        int direction =
+            key == XK_Up || key == XK_Right ? 1 : (key == XK_Down || key == XK_Left ? -1 : 0);
         if (direction)
             frame->onArrowKey(direction, buttonsOf(event.xkey.state));
         break;

@@ -42,10 +42,10 @@ TEST(BitmapResources, AreEightBitWithAFullColourTableAndTheirSizes) {
         EXPECT_EQ(data[1], 'M');
         EXPECT_EQ((int)le32(data + 18), c.width) << c.id;
         EXPECT_EQ((int)le32(data + 22), c.height) << c.id;
-        EXPECT_EQ(data[28] | data[29] << 8, 8) << c.id;          // bits per pixel
-        EXPECT_EQ(le32(data + 30), 0u) << c.id;                  // uncompressed
+        EXPECT_EQ(data[28] | data[29] << 8, 8) << c.id; // bits per pixel
+        EXPECT_EQ(le32(data + 30), 0u) << c.id;         // uncompressed
         uint32_t used = le32(data + 46);
-        EXPECT_TRUE(used == 0 || used == 256) << c.id;           // 256 colours
+        EXPECT_TRUE(used == 0 || used == 256) << c.id;             // 256 colours
         EXPECT_EQ(le32(data + 10), 14u + 40u + 256u * 4u) << c.id; // pixels after the table
         CPixelBuffer pixels = load(c.id);
         EXPECT_EQ(pixels.width(), c.width);
@@ -63,19 +63,32 @@ TEST(BitmapResources, BackgroundShowsThePanelsAtTheirRectangles) {
         uint32_t colour;
         const char* what;
     } samples[] = {
-        {0, 0, kDark, "outer frame"},           {867, 443, kDark, "outer frame"},
-        {1, 200, kDark, "outer frame"},         {4, 4, kWhite, "title band"},
-        {250, 26, kWhite, "title band"},        {10, 100, kPanel, "title area"},
-        {256, 4, kDark, "Mixer frame"},         {503, 109, kDark, "Mixer frame"},
-        {258, 6, kWhite, "Mixer title bar"},    {258, 23, kWhite, "Mixer title bar"},
-        {258, 24, kPanel, "gap under title"},   {261, 28, kWhite, "caption strip"},
-        {261, 39, kWhite, "caption strip"},     {506, 50, kPanel, "between panels"},
-        {528, 224, kDark, "LFO frame"},         {727, 329, kDark, "LFO frame"},
-        {520, 300, kPanel, "left of LFO"},      {263, 89, kBlackBox, "label box"},
-        {306, 103, kBlackBox, "label box"},     {307, 95, kDark, "between label boxes"},
-        {309, 95, kDark, "between label boxes"}, {310, 95, kBlackBox, "next label box"},
-        {280, 104, kDark, "under label box"},   {280, 105, kDark, "under label box"},
-        {664, 334, kDark, "Modulation Slot 4"}, {863, 439, kDark, "Modulation Slot 4"},
+        {0, 0, kDark, "outer frame"},
+        {867, 443, kDark, "outer frame"},
+        {1, 200, kDark, "outer frame"},
+        {4, 4, kWhite, "title band"},
+        {250, 26, kWhite, "title band"},
+        {10, 100, kPanel, "title area"},
+        {256, 4, kDark, "Mixer frame"},
+        {503, 109, kDark, "Mixer frame"},
+        {258, 6, kWhite, "Mixer title bar"},
+        {258, 23, kWhite, "Mixer title bar"},
+        {258, 24, kPanel, "gap under title"},
+        {261, 28, kWhite, "caption strip"},
+        {261, 39, kWhite, "caption strip"},
+        {506, 50, kPanel, "between panels"},
+        {528, 224, kDark, "LFO frame"},
+        {727, 329, kDark, "LFO frame"},
+        {520, 300, kPanel, "left of LFO"},
+        {263, 89, kBlackBox, "label box"},
+        {306, 103, kBlackBox, "label box"},
+        {307, 95, kDark, "between label boxes"},
+        {309, 95, kDark, "between label boxes"},
+        {310, 95, kBlackBox, "next label box"},
+        {280, 104, kDark, "under label box"},
+        {280, 105, kDark, "under label box"},
+        {664, 334, kDark, "Modulation Slot 4"},
+        {863, 439, kDark, "Modulation Slot 4"},
         {210, 380, kPanel, "between slots"},
     };
     for (const Sample& s : samples)
@@ -129,11 +142,11 @@ TEST(BitmapResources, KnobFramesShowThePointerAtTheirAngle) {
 
 TEST(BitmapResources, SwitchFramesAreOffAboveAndOnBelow) {
     CPixelBuffer onOff = load(130);
-    EXPECT_EQ(onOff.at(0, 0), kPanel);       // margin around the Off box
-    EXPECT_EQ(onOff.at(3, 3), kDark);        // Off box
-    EXPECT_EQ(onOff.at(0, 18), kDark);       // On frame
+    EXPECT_EQ(onOff.at(0, 0), kPanel); // margin around the Off box
+    EXPECT_EQ(onOff.at(3, 3), kDark);  // Off box
+    EXPECT_EQ(onOff.at(0, 18), kDark); // On frame
     EXPECT_EQ(onOff.at(1, 35), kDark);
-    EXPECT_EQ(onOff.at(3, 21), kPanel);      // inside the On frame
+    EXPECT_EQ(onOff.at(3, 21), kPanel); // inside the On frame
     int white = 0;
     for (int y = 18; y < 36; ++y)
         for (int x = 0; x < 48; ++x)

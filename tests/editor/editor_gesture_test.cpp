@@ -111,7 +111,7 @@ TEST_F(EditorGesture, AltDragFollowsTheAngleAndStopsAtTheGap) {
     expectOneGesture(1);
 
     synth->setParameter(1, 1.0f);
-    frame()->onMouseDown({cx + 20, cy + 20}, kLButton | kAlt); // lower right: the maximum
+    frame()->onMouseDown({cx + 20, cy + 20}, kLButton | kAlt);  // lower right: the maximum
     frame()->onMouseMoved({cx - 20, cy + 20}, kLButton | kAlt); // across the gap downward
     EXPECT_EQ(synth->values[1], 1.0f);
     frame()->onMouseUp({cx - 20, cy + 20}, 0);
@@ -142,7 +142,8 @@ TEST_F(EditorGesture, CtrlClickWheelAndArrowKeysStepWithinAGesture) {
              t.frame()->onMouseUp(centreOf(7), kControl);
          },
          0.5f},
-        {"wheel up", 0.3f, [](EditorGesture& t) { t.frame()->onWheel(centreOf(7), 1.0f, 0); }, 0.4f},
+        {"wheel up", 0.3f, [](EditorGesture& t) { t.frame()->onWheel(centreOf(7), 1.0f, 0); },
+         0.4f},
         {"wheel down, Shift", 0.3f,
          [](EditorGesture& t) { t.frame()->onWheel(centreOf(7), -1.0f, kShift); }, 0.29f},
         {"wheel past the top", 0.95f,
@@ -196,8 +197,8 @@ TEST_F(EditorGesture, SwitchClicksSendExactlyOneAndZeroAfterShowingTheNewState) 
     bool shownBeforeTold = false;
     synth->onSetParameter = [&](int index, float value) {
         if (index == 25)
-            shownBeforeTold = showsBitmap(picture(), placeOf(25), switchBitmap,
-                                          {0, value == 0.0f ? 0 : 18});
+            shownBeforeTold =
+                showsBitmap(picture(), placeOf(25), switchBitmap, {0, value == 0.0f ? 0 : 18});
     };
     synth->setParameter(25, 0.2f); // shows Off
     editor()->idle();

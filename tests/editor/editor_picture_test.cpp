@@ -83,8 +83,8 @@ TEST_F(EditorPicture, ShowsTheFrameOrSwitchStateOfEachValue) {
         int parameter;
         float value;
         int frame;
-    } knobs[] = {{0, 0.0f, 0}, {1, 0.5f, 134}, {6, 1.0f, 269}, {7, 0.25f, 67},
-                 {9, 1.7f, 269}, {10, -0.2f, 0}, {11, nan, 0}, {63, 0.999f, 268}};
+    } knobs[] = {{0, 0.0f, 0},   {1, 0.5f, 134}, {6, 1.0f, 269}, {7, 0.25f, 67},
+                 {9, 1.7f, 269}, {10, -0.2f, 0}, {11, nan, 0},   {63, 0.999f, 268}};
     struct Switch {
         int parameter;
         float value;

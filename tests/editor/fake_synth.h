@@ -36,7 +36,8 @@ public:
     }
     void getParameterDisplay(VstInt32 index, char* text) override {
         if (!displays[index].empty())
-            std::snprintf(text, 9, "%s", displays[index] == "<empty>" ? "" : displays[index].c_str());
+            std::snprintf(text, 9, "%s",
+                          displays[index] == "<empty>" ? "" : displays[index].c_str());
         else
             std::snprintf(text, 9, "%.4f", values[index]);
     }

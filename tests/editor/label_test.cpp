@@ -23,7 +23,9 @@ struct LabelPicture {
         label.setText(text);
         label.draw(&context);
     }
-    bool lit(int x, int y) const { return (buffer.at(x, y) & 0xff) > 0x40 && buffer.at(x, y) != kUnder; }
+    bool lit(int x, int y) const {
+        return (buffer.at(x, y) & 0xff) > 0x40 && buffer.at(x, y) != kUnder;
+    }
     // Columns of the label holding some text.
     void litColumns(int& first, int& last) const {
         first = -1;
@@ -45,8 +47,10 @@ TEST(Label, KeepsAtMostSevenCharactersAndShowsDashesForAnEmptyText) {
         const char* in;
         const char* kept;
     } cases[] = {
-        {nullptr, ""},       {"", "---"},          {"Saw", "Saw"},          {"1234567", "1234567"},
-        {"12345678", "1234567"}, {"22050.000", "22050.0"}, {"A&B", "A&B"},
+        {nullptr, ""},           {"", "---"},
+        {"Saw", "Saw"},          {"1234567", "1234567"},
+        {"12345678", "1234567"}, {"22050.000", "22050.0"},
+        {"A&B", "A&B"},
     };
     CLabel label({0, 0, 44, 14});
     EXPECT_STREQ(label.getText(), "");
@@ -67,7 +71,8 @@ TEST(Label, NewLabelIsAnEmptyBlackBoxLeavingItsTopRowAndLeftColumn) {
     p.draw(nullptr);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 60; ++x) {
-            bool inside = x > p.rect.left && x < p.rect.right && y > p.rect.top && y < p.rect.bottom;
+            bool inside =
+                x > p.rect.left && x < p.rect.right && y > p.rect.top && y < p.rect.bottom;
             ASSERT_EQ(p.buffer.at(x, y), inside ? 0u : kUnder) << x << "," << y;
         }
 }

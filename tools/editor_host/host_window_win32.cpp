@@ -85,9 +85,9 @@ CHostWindow* CHostWindow::create(int width, int height) {
     RECT frame{0, 0, width, height};
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     AdjustWindowRect(&frame, style, FALSE);
-    HWND window = CreateWindowA(kClassName, "TavornMicro editor host", style, 0, 0,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowA(kClassName, "TavornMicro editor host", style, 0, 0, frame.right - frame.left,
+                      frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (!window)
         return nullptr;
     ShowWindow(window, SW_SHOW);

@@ -56,7 +56,9 @@ private:
         return 0;
     }
     static Display* hostDisplay;
-    static void connectionLost(Display*, void* self) { static_cast<CX11HostWindow*>(self)->lost = true; }
+    static void connectionLost(Display*, void* self) {
+        static_cast<CX11HostWindow*>(self)->lost = true;
+    }
 
     bool lost = false;
     Display* display;
@@ -73,8 +75,8 @@ CHostWindow* CHostWindow::create(int width, int height) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
-    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height,
-                                        0, 0, 0);
+    Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
     XSizeHints hints{};
     hints.flags = PPosition | PMinSize | PMaxSize;
     hints.min_width = hints.max_width = width;

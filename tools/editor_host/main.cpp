@@ -29,7 +29,9 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 
-void requestStop(int) { stopRequested = true; }
+void requestStop(int) {
+    stopRequested = true;
+}
 
 constexpr int kIdleIntervalMs = 30;
 constexpr int kIdlesBeforeReady = 5;
@@ -75,7 +77,9 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // Runs the host's side for ms milliseconds: window events and, unless switched off, idle.
 void run(CPluginInstance& instance, CHostWindow& window, bool idle, int ms) {
@@ -123,8 +127,10 @@ int openWithoutDisplay(CPluginInstance& instance) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s PLUGIN OUTDIR [--no-idle] [--seconds N] "
-                             "[--drag X Y DX DY] | PLUGIN --no-display\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s PLUGIN OUTDIR [--no-idle] [--seconds N] "
+                     "[--drag X Y DX DY] | PLUGIN --no-display\n",
+                     argv[0]);
         return 2;
     }
     std::signal(SIGTERM, requestStop);
@@ -189,8 +195,8 @@ int main(int argc, char** argv) {
     run(*instance, *window, !options.noIdle, 300);
 
     std::vector<uint32_t> pixels;
-    bool captured = window->capture(pixels) &&
-                    writePpm(options.outDir + "/window.ppm", width, height, pixels);
+    bool captured =
+        window->capture(pixels) && writePpm(options.outDir + "/window.ppm", width, height, pixels);
     bool written = writeValues(options.outDir + "/values.txt", *instance);
     instance->dispatch(effEditClose);
     instance->close();

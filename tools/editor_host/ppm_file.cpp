@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-bool writePpm(const std::string& path, int width, int height,
-              const std::vector<uint32_t>& pixels) {
+bool writePpm(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels) {
     if ((long)pixels.size() < (long)width * height)
         return false;
     FILE* file = std::fopen(path.c_str(), "wb");

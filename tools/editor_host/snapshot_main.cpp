@@ -68,8 +68,8 @@ bool inLabel(int x, int y) {
 }
 
 // Pixels that differ outside the labels; prints the first few.
-long compare(const std::vector<uint32_t>& offscreen, const std::vector<uint32_t>& window,
-             int width, int height) {
+long compare(const std::vector<uint32_t>& offscreen, const std::vector<uint32_t>& window, int width,
+             int height) {
     long differing = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -77,8 +77,8 @@ long compare(const std::vector<uint32_t>& offscreen, const std::vector<uint32_t>
             if (inLabel(x, y) || offscreen[i] == window[i])
                 continue;
             if (++differing <= 10)
-                std::printf("differs at %d,%d: offscreen %06x, window %06x\n", x, y,
-                            offscreen[i], window[i]);
+                std::printf("differs at %d,%d: offscreen %06x, window %06x\n", x, y, offscreen[i],
+                            window[i]);
         }
     }
     return differing;
@@ -94,8 +94,10 @@ int main(int argc, char** argv) {
         return !pixels.empty() && writePpm(argv[2], width, height, pixels) ? 0 : 1;
     }
     if (argc != 3 && !(argc == 5 && std::strcmp(argv[3], "--compare") == 0)) {
-        std::fprintf(stderr, "usage: %s --instrument OUT.ppm | VALUES OUT.ppm [--compare "
-                             "WINDOW.ppm]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --instrument OUT.ppm | VALUES OUT.ppm [--compare "
+                     "WINDOW.ppm]\n",
+                     argv[0]);
         return 2;
     }
     auto holder = std::make_unique<CValueHolder>();
