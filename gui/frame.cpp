@@ -89,6 +89,7 @@ void CFrame::onMouseDown(CPoint where, int buttons) {
         return;
     CControl* control = controlAt(where);
     hoverControl = control;
+    lastMouse = where;
     if (control && control->onMouseDown(where, buttons)) {
         mouseControl = control;
         if (window)
@@ -97,6 +98,7 @@ void CFrame::onMouseDown(CPoint where, int buttons) {
 }
 
 void CFrame::onMouseMoved(CPoint where, int buttons) {
+    lastMouse = where;
     if (mouseControl)
         mouseControl->onMouseMoved(where, buttons);
     else
@@ -111,6 +113,11 @@ void CFrame::onMouseUp(CPoint where, int buttons) {
     if (window)
         window->captureMouse(false);
     control->onMouseUp(where, buttons);
+}
+
+void CFrame::onMouseLost() {
+    if (mouseControl)
+        onMouseUp(lastMouse, 0);
 }
 
 void CFrame::onWheel(CPoint where, float notches, int buttons) {

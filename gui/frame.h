@@ -44,6 +44,9 @@ public:
     void onMouseDown(CPoint where, int buttons);
     void onMouseMoved(CPoint where, int buttons);
     void onMouseUp(CPoint where, int buttons);
+    // The window lost the mouse during a press (another window took it): the gesture ends
+    // where the mouse was last seen.
+    void onMouseLost();
     void onWheel(CPoint where, float notches, int buttons);
     // direction +1 for up or right, -1 for down or left; goes to the control under the mouse.
     bool onArrowKey(int direction, int buttons);
@@ -62,6 +65,7 @@ private:
     CDrawContext* context = nullptr;
     CControl* mouseControl = nullptr; // the control a button press went to, until release
     CControl* hoverControl = nullptr;
+    CPoint lastMouse;
     bool everDrawn = false;
     long controlDraws = 0;
 };

@@ -149,6 +149,12 @@ LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         frame->onMouseUp(pointOf(lParam), buttonsOf(wParam));
         return 0;
     }
+    case WM_CAPTURECHANGED:
+        if ((HWND)lParam != window) {
+            std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
+            frame->onMouseLost();
+        }
+        return 0;
     case WM_MOUSEWHEEL: {
         POINT p{(short)LOWORD(lParam), (short)HIWORD(lParam)};
         ScreenToClient(window, &p);

@@ -223,3 +223,15 @@ TEST_F(EditorGesture, LabelsAndTheBackgroundIgnoreTheMouse) {
     frame()->onWheel({100, 60}, 1.0f, 0);
     EXPECT_TRUE(host.calls().empty());
 }
+
+TEST_F(EditorGesture, LosingTheMouseMidDragEndsTheGesture) {
+    synth->setParameter(6, 0.0f);
+    host.clear();
+    frame()->onMouseDown(centreOf(6), kLButton);
+    frame()->onMouseMoved({centreOf(6).x, centreOf(6).y - 100}, kLButton);
+    frame()->onMouseLost();
+    EXPECT_NEAR(synth->values[6], 0.5f, 1e-5f);
+    expectOneGesture(6);
+    frame()->onMouseMoved({centreOf(6).x, centreOf(6).y - 200}, kLButton);
+    EXPECT_NEAR(synth->values[6], 0.5f, 1e-5f) << "no control follows the mouse any more";
+}
