@@ -67,6 +67,9 @@ CTavornSynth::CTavornSynth(audioMasterCallback audioMaster, EditorFactory makeEd
 }
 
 CTavornSynth::~CTavornSynth() {
+    // The editor goes first: closing it stops its window thread while the plug-in it calls is
+    // still whole (a host may close the plug-in with the editor open).
+    setEditor(nullptr);
     for (COscillator* oscillator : oscillators)
         delete oscillator;
     ampEnvelope->reset();

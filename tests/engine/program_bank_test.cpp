@@ -156,6 +156,25 @@ TEST(ProgramBank, ApplyTellsAnOpenEditorEveryValue) {
     }
 }
 
+// An editor still open when the host closes the plug-in may call into it while it goes (its
+// window thread does). It must be deleted while the units still exist; under AddressSanitizer a
+// late editor shows up as a use after free of the envelopes.
+class CLateEditor : public AEffEditor {
+public:
+    using AEffEditor::AEffEditor;
+    // Called as a window thread racing the destructor would: straight into the instrument.
+    ~CLateEditor() override {
+        static_cast<CTavornSynth*>(effect)->CTavornSynth::setParameter(33, 0.5f); // envelopes
+    }
+};
+
+TEST(ProgramBank, EditorIsDeletedBeforeTheUnits) {
+    auto* synth = new CTavornSynth(
+        nullptr, [](AudioEffect* effect) -> AEffEditor* { return new CLateEditor(effect); });
+    ASSERT_NE(synth->getEditor(), nullptr);
+    delete synth;
+}
+
 TEST(Resume, ResetsTheVoiceButKeepsTheNote) {
     CSynthHarness h;
     h.noteOn(0, 60, 127);
