@@ -64,6 +64,43 @@ void copyOscSettings(OscSettings& to, const OscSettings& from) {
     to.ring = from.ring;
 }
 
+// Copies every sound setting between a record and the live settings, which share their field
+// names; a record's name, padding and reserved bytes stay as they are.
+template <typename To, typename From>
+void copySoundSettings(To& to, const From& from) {
+    to.volume = from.volume;
+    to.panning = from.panning;
+    to.coarse = from.coarse;
+    to.fine = from.fine;
+    to.filterType = from.filterType;
+    to.filterMode = from.filterMode;
+    to.cutoff = from.cutoff;
+    to.resonance = from.resonance;
+    to.arpMode = from.arpMode;
+    to.arpSpeed = from.arpSpeed;
+    to.glideMode = from.glideMode;
+    to.glideSpeed = from.glideSpeed;
+    to.filterParam = from.filterParam;
+    for (int j = 0; j < CTavornSynth::kNumOscillators; ++j)
+        copyOscSettings(to.osc[j], from.osc[j]);
+    to.ampAttack = from.ampAttack;
+    to.ampHold = from.ampHold;
+    to.ampDecay = from.ampDecay;
+    to.ampSustain = from.ampSustain;
+    to.ampRelease = from.ampRelease;
+    to.modAttack = from.modAttack;
+    to.modHold = from.modHold;
+    to.modDecay = from.modDecay;
+    to.modSustain = from.modSustain;
+    to.modRelease = from.modRelease;
+    to.lfoSpeed = from.lfoSpeed;
+    to.lfoWave = from.lfoWave;
+    to.lfoPulseWidth = from.lfoPulseWidth;
+    to.lfoTrigger = from.lfoTrigger;
+    for (int k = 0; k < CTavornSynth::kNumModSlots; ++k)
+        to.mod[k] = from.mod[k];
+}
+
 // A record of a loaded bank may hold any value; list indices are limited on their way into the
 // live settings, since the loop and the units index tables with them. The record keeps them.
 void limitListIndices(LiveSettings& s) {
@@ -102,78 +139,16 @@ void CTavornSynth::initPrograms() {
 void CTavornSynth::storeProgram(VstInt32 program) {
     if (program < 0 || program >= kNumPrograms)
         return;
-    SynthProgram& p = programs[program];
-    p.volume = live.volume;
-    p.panning = live.panning;
-    p.coarse = live.coarse;
-    p.fine = live.fine;
-    p.filterType = live.filterType;
-    p.filterMode = live.filterMode;
-    p.cutoff = live.cutoff;
-    p.resonance = live.resonance;
-    p.arpMode = live.arpMode;
-    p.arpSpeed = live.arpSpeed;
-    p.glideMode = live.glideMode;
-    p.glideSpeed = live.glideSpeed;
-    p.filterParam = live.filterParam;
-    for (int j = 0; j < kNumOscillators; ++j)
-        copyOscSettings(p.osc[j], live.osc[j]);
-    p.ampAttack = live.ampAttack;
-    p.ampHold = live.ampHold;
-    p.ampDecay = live.ampDecay;
-    p.ampSustain = live.ampSustain;
-    p.ampRelease = live.ampRelease;
-    p.modAttack = live.modAttack;
-    p.modHold = live.modHold;
-    p.modDecay = live.modDecay;
-    p.modSustain = live.modSustain;
-    p.modRelease = live.modRelease;
-    p.lfoSpeed = live.lfoSpeed;
-    p.lfoWave = live.lfoWave;
-    p.lfoPulseWidth = live.lfoPulseWidth;
-    p.lfoTrigger = live.lfoTrigger;
-    for (int k = 0; k < kNumModSlots; ++k)
-        p.mod[k] = live.mod[k];
+    copySoundSettings(programs[program], live);
 }
 
 void CTavornSynth::applyProgram(VstInt32 program) {
     if (static_cast<uint32_t>(program) >= static_cast<uint32_t>(kNumPrograms))
         return;
     currentProgram = program;
-    const SynthProgram& p = programs[program];
-    live.volume = p.volume;
-    live.panning = p.panning;
-    live.coarse = p.coarse;
-    live.fine = p.fine;
-    live.filterType = p.filterType;
-    live.filterMode = p.filterMode;
-    live.cutoff = p.cutoff;
-    live.resonance = p.resonance;
-    live.arpMode = p.arpMode;
-    live.arpSpeed = p.arpSpeed;
+    copySoundSettings(live, programs[program]);
     updateArpStepSamples(live.arpSpeed);
-    live.glideMode = p.glideMode;
-    live.glideSpeed = p.glideSpeed;
     updateGlideSamples(live.glideSpeed);
-    live.filterParam = p.filterParam;
-    for (int j = 0; j < kNumOscillators; ++j)
-        copyOscSettings(live.osc[j], p.osc[j]);
-    live.ampAttack = p.ampAttack;
-    live.ampHold = p.ampHold;
-    live.ampDecay = p.ampDecay;
-    live.ampSustain = p.ampSustain;
-    live.ampRelease = p.ampRelease;
-    live.modAttack = p.modAttack;
-    live.modHold = p.modHold;
-    live.modDecay = p.modDecay;
-    live.modSustain = p.modSustain;
-    live.modRelease = p.modRelease;
-    live.lfoSpeed = p.lfoSpeed;
-    live.lfoWave = p.lfoWave;
-    live.lfoPulseWidth = p.lfoPulseWidth;
-    live.lfoTrigger = p.lfoTrigger;
-    for (int k = 0; k < kNumModSlots; ++k)
-        live.mod[k] = p.mod[k];
     limitListIndices(live);
 
     pushLfoSettings();
