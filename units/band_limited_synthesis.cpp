@@ -40,7 +40,8 @@ void CBandLimitedSynthesis::synthesize(int count, float* saw, float* parabola) {
     // the size mirror onto kSize - b, a sine with its sign flipped, a cosine unchanged.
     std::fill(cosineBins.begin(), cosineBins.end(), 0.0);
     std::fill(sineBins.begin(), sineBins.end(), 0.0);
-    const float angleStep = (kPi * 0.5f) / static_cast<float>(count);
+    // A table without harmonics (count 0) needs no window.
+    const float angleStep = count > 0 ? (kPi * 0.5f) / static_cast<float>(count) : 0.0f;
     for (int h = 1; h <= count; ++h) {
         // Window cos^2((h - 1) * pi / (2 * count)) and both weights, each rounded to float.
         const float angle = static_cast<float>(h - 1) * angleStep;
