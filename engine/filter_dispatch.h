@@ -11,6 +11,16 @@
 #include "units/filter_moog2.h"
 #include "units/filter_x0x.h"
 
+// One unit over a run of samples. The unit works on a local copy, whose state the samples
+// cannot alias, so it stays in registers; the copy goes back at the end.
+template <typename Filter>
+void filterRun(Filter& unit, float* samples, int n) {
+    Filter local = unit;
+    for (int k = 0; k < n; ++k)
+        samples[k] = local.process(samples[k]);
+    unit = local;
+}
+
 inline void CTavornSynth::updateFilter(float cutoff, float resonance, float filterParam) {
     if (filterUpdateCounter != kFilterUpdateInterval)
         return;
@@ -59,5 +69,34 @@ inline float CTavornSynth::processFilter(int32_t type, float in) {
         return filterBw24db->process(in);
     default:
         return in;
+    }
+}
+
+// The selected unit over a run of samples, in place.
+inline void CTavornSynth::processFilterRun(int32_t type, float* samples, int n) {
+    switch (type) {
+    case 1:
+        filterRun(*filterDirty, samples, n);
+        break;
+    case 2:
+        filterRun(*filterMoog, samples, n);
+        break;
+    case 3:
+        filterRun(*filterMoog2, samples, n);
+        break;
+    case 4:
+        filterRun(*filterCh12db, samples, n);
+        break;
+    case 5:
+        filterRun(*filterX0x, samples, n);
+        break;
+    case 6:
+        filterRun(*filter8580, samples, n);
+        break;
+    case 7:
+        filterRun(*filterBw24db, samples, n);
+        break;
+    default:
+        break;
     }
 }

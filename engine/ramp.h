@@ -12,6 +12,12 @@ inline void advanceRamp(float& value, float& step, float target) {
     }
 }
 
+// n samples of advanceRamp; stops early once the ramp is at rest.
+inline void advanceRampBy(float& value, float& step, float target, int n) {
+    for (int k = 0; k < n && step != 0.0f; ++k)
+        advanceRamp(value, step, target);
+}
+
 // Starts a ramp that covers the distance to target in 1 / rampFactor samples.
 inline void startRamp(float value, float& step, float& target, float newTarget, float rampFactor) {
     target = newTarget;

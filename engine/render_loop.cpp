@@ -92,112 +92,276 @@ inline void CTavornSynth::advanceGlide() {
     glidePitch = static_cast<int32_t>(pitch);
 }
 
+// One sample of the full pipeline, in its order of steps; events are the caller's.
+void CTavornSynth::renderSample(float& outLeft, float& outRight) {
+    const float nyquist = synthRate.nyquist;
+    advanceRamp(live.cutoff, cutoffStep, cutoffTarget);
+
+    ModWorkingValues w;
+    w.volume = live.volume;
+    int64_t coarse = live.coarse;
+    w.fine = live.fine;
+    w.cutoff = live.cutoff;
+    w.resonance = live.resonance;
+    w.filterParam = live.filterParam;
+    w.panning = live.panning;
+
+    advanceFilterCounter(1);
+
+    advanceRamp(ctrl1Value, ctrl1Step, ctrl1Target);
+    advanceRamp(velocityValue, velocityStep, velocityTarget);
+
+    outLeft = 0.0f;
+    outRight = 0.0f;
+    if (currentNote == -1)
+        return;
+    for (int j = 0; j < kNumOscillators; ++j) {
+        w.oscVolume[j] = live.osc[j].volume;
+        w.pulseWidth[j] = pulseWidthBase[j];
+        w.pulseWidthSet[j] = false;
+    }
+    w.lfoSpeed = live.lfoSpeed;
+    w.lfoSpeedSet = false;
+
+    if (glideActive)
+        advanceGlide();
+    for (int j = 0; j < kNumOscillators; ++j)
+        w.pitch[j] = int64_t{live.osc[j].coarse} * 100 + live.osc[j].fine + glidePitch;
+
+    const float modEnvelopeOut = modEnvelope->process();
+    const float lfoOut = lfo->process();
+    if (anyModSlotActive(live.mod)) {
+        const float sources[kNumModSources] = {
+            0.0f, velocityValue, ctrl1Value, modEnvelopeOut, lfoOut, lfoOut * modEnvelopeOut,
+        };
+        applyModulation(live.mod, sources, nyquist, w);
+        for (int j = 0; j < kNumOscillators; ++j)
+            if (w.pulseWidthSet[j])
+                oscillators[j]->setPulseWidth(
+                    static_cast<int32_t>(clampInt(w.pulseWidth[j], 0, kMaxPulseWidth)));
+        if (w.lfoSpeedSet)
+            lfo->setSpeed(w.lfoSpeed);
+    }
+
+    const int32_t arpMode = live.arpMode;
+    if (arpMode >= 0 && arpMode < kNumArpPatterns)
+        coarse += stepArpeggio(arpMode, arpStepIndex, arpCountdown, arpStepSamples);
+
+    const float gain = ampEnvelope->process() * w.volume;
+    updateFilter(w.cutoff, w.resonance, w.filterParam);
+
+    float out[kNumOscillators];
+    const int64_t tuning = coarse * 100 + w.fine;
+    for (int j = 0; j < kNumOscillators; ++j) {
+        setOscillatorPitch(j, w.pitch[j] + tuning);
+        out[j] = oscillators[j]->render();
+    }
+
+    float sum = 0.0f;
+    for (int j = 0; j < kNumOscillators; ++j)
+        sum = sum + mixerInput(j, out[j], out[(j + 1) % kNumOscillators], w.oscVolume[j]);
+    float mix = sum * kMixScale;
+    mix = processFilter(live.filterType, mix);
+    const float voice = mix * gain;
+    outLeft = (1.0f - w.panning) * voice;
+    outRight = w.panning * voice;
+}
+
+// Clamps the pitch to the tables and hands it to the oscillator; setPitch only re-reads the
+// tables, so an unchanged pitch keeps them.
+inline void CTavornSynth::setOscillatorPitch(int j, int64_t cents) {
+    COscillator& oscillator = *oscillators[j];
+    const auto pitch = static_cast<int32_t>(clampInt(cents, 0, kMaxPitch));
+    if (pitch != oscillator.getPitch())
+        oscillator.setPitch(pitch);
+}
+
+// Oscillator j's contribution to the mix: ring-modulated by the next one's raw output when its
+// switch is on, scaled by its volume, bounded.
+inline float CTavornSynth::mixerInput(int j, float out, float nextOut, float oscVolume) const {
+    float x = out;
+    if (live.osc[j].ring)
+        x = x * nextOut;
+    x = x * oscVolume;
+    return clampToRange(x, -kMixClamp, kMixClamp);
+}
+
+// The filter counter n samples on: it counts down to 0 and then reads 128 again.
+inline void CTavornSynth::advanceFilterCounter(int n) {
+    if (n <= filterUpdateCounter) {
+        filterUpdateCounter -= n;
+        return;
+    }
+    const int32_t afterReload = n - filterUpdateCounter - 1;
+    filterUpdateCounter = kFilterUpdateInterval - afterReload % (kFilterUpdateInterval + 1);
+}
+
+// The ramps that run whether or not a note sounds, n samples on. Each moves only itself, so
+// they can advance one after the other.
+void CTavornSynth::advanceRampsBy(int n) {
+    advanceRampBy(live.cutoff, cutoffStep, cutoffTarget, n);
+    advanceRampBy(ctrl1Value, ctrl1Step, ctrl1Target, n);
+    advanceRampBy(velocityValue, velocityStep, velocityTarget, n);
+}
+
+// n samples without a note: only the ramps and the counter move.
+void CTavornSynth::renderSilence(float* left, float* right, int n, bool replacing) {
+    advanceRampsBy(n);
+    advanceFilterCounter(n);
+    if (!replacing)
+        return;
+    for (int k = 0; k < n; ++k) {
+        left[k] = 0.0f;
+        right[k] = 0.0f;
+    }
+}
+
+// A voice whose every setting holds for a run of samples: no modulation slot, no glide, no
+// oscillator following its link. Only the envelopes and the arpeggio step move between events.
+bool CTavornSynth::voiceIsSteady() const {
+    if (glideActive || anyModSlotActive(live.mod))
+        return false;
+    for (const COscillator* oscillator : oscillators)
+        if (oscillator->followsLink())
+            return false;
+    return true;
+}
+
+// Up to n samples of a steady voice, each unit a run at a time; returns how many it rendered.
+// The run stops before the next filter coefficient update and at the end of an arpeggio step,
+// so that pitch and coefficients hold throughout. Every sample comes out as renderSample's.
+int CTavornSynth::renderSteadyVoice(float* left, float* right, int n, bool replacing) {
+    // The run's first sample: the cutoff ramp, the counter and the coefficient update.
+    advanceRamp(live.cutoff, cutoffStep, cutoffTarget);
+    advanceFilterCounter(1);
+    updateFilter(live.cutoff, live.resonance, live.filterParam);
+    int run = n < kRunLength ? n : kRunLength;
+    if (run > filterUpdateCounter + 1)
+        run = filterUpdateCounter + 1; // the next update starts the next run
+
+    int64_t coarse = live.coarse;
+    const int32_t arpMode = live.arpMode;
+    if (arpMode >= 0 && arpMode < kNumArpPatterns) {
+        if (run > arpCountdown)
+            run = arpCountdown > 1 ? arpCountdown : 1; // the step's last sample ends the run
+        coarse += stepArpeggio(arpMode, arpStepIndex, arpCountdown, arpStepSamples);
+        if (run > 1) {
+            arpCountdown -= run - 1;
+            if (arpCountdown <= 0) {
+                arpCountdown = arpStepSamples;
+                ++arpStepIndex;
+            }
+        }
+    }
+    // The rest of the run: the ramps (the cutoff ramp's first sample is done) and the counter.
+    advanceRampBy(live.cutoff, cutoffStep, cutoffTarget, run - 1);
+    advanceRampBy(ctrl1Value, ctrl1Step, ctrl1Target, run);
+    advanceRampBy(velocityValue, velocityStep, velocityTarget, run);
+    advanceFilterCounter(run - 1);
+
+    modEnvelope->skip(run);
+    lfo->skip(run);
+    float gain[kRunLength];
+    ampEnvelope->render(gain, run);
+    const float volume = live.volume;
+    for (int k = 0; k < run; ++k)
+        gain[k] = gain[k] * volume;
+
+    float out[kNumOscillators][kRunLength];
+    const int64_t tuning = coarse * 100 + live.fine;
+    for (int j = 0; j < kNumOscillators; ++j) {
+        setOscillatorPitch(j, int64_t{live.osc[j].coarse} * 100 + live.osc[j].fine + glidePitch +
+                                  tuning);
+        oscillators[j]->renderBlock(out[j], run);
+    }
+
+    float mix[kRunLength];
+    const float oscVolume[kNumOscillators] = {live.osc[0].volume, live.osc[1].volume,
+                                              live.osc[2].volume};
+    for (int k = 0; k < run; ++k) {
+        float sum = 0.0f;
+        sum = sum + mixerInput(0, out[0][k], out[1][k], oscVolume[0]);
+        sum = sum + mixerInput(1, out[1][k], out[2][k], oscVolume[1]);
+        sum = sum + mixerInput(2, out[2][k], out[0][k], oscVolume[2]);
+        mix[k] = sum * kMixScale;
+    }
+    processFilterRun(live.filterType, mix, run);
+
+    const float panning = live.panning;
+    const float leftShare = 1.0f - panning;
+    for (int k = 0; k < run; ++k) {
+        const float voice = mix[k] * gain[k];
+        const float outLeft = leftShare * voice;
+        const float outRight = panning * voice;
+        if (replacing) {
+            left[k] = outLeft;
+            right[k] = outRight;
+        } else {
+            left[k] += outLeft;
+            right[k] += outRight;
+        }
+    }
+    return run;
+}
+
+// The per-sample reference: every sample through renderSample.
+void CTavornSynth::renderBlockPerSample(float** outputs, VstInt32 frames, bool replacing) {
+    if (frames <= 0)
+        return;
+    CFloatModeGuard floatMode;
+    for (VstInt32 i = 0; i < frames; ++i) {
+        if (pendingOffset == 0)
+            takeDueEvents();
+        float outLeft = 0.0f;
+        float outRight = 0.0f;
+        renderSample(outLeft, outRight);
+        writeFrame(outputs, i, outLeft, outRight, replacing);
+        if (pendingOffset > 0 && i + 1 >= pendingOffset)
+            dispatchHeldBackEvent();
+    }
+    flushEventsAtBlockEnd();
+}
+
+inline void CTavornSynth::writeFrame(float** outputs, VstInt32 i, float outLeft, float outRight,
+                                     bool replacing) {
+    if (replacing) {
+        outputs[0][i] = outLeft;
+        outputs[1][i] = outRight;
+    } else {
+        outputs[0][i] += outLeft;
+        outputs[1][i] += outRight;
+    }
+}
+
+// Runs of samples between events: no event acts inside a run, so the settings hold for it.
 void CTavornSynth::renderBlock(float** outputs, VstInt32 frames, bool replacing) {
     if (frames <= 0)
         return;
     CFloatModeGuard floatMode;
     float* left = outputs[0];
     float* right = outputs[1];
-    const float nyquist = synthRate.nyquist;
-
-    for (VstInt32 i = 0; i < frames; ++i) {
+    VstInt32 i = 0;
+    while (i < frames) {
         if (pendingOffset == 0)
             takeDueEvents();
-        advanceRamp(live.cutoff, cutoffStep, cutoffTarget);
-
-        ModWorkingValues w;
-        w.volume = live.volume;
-        int64_t coarse = live.coarse;
-        w.fine = live.fine;
-        w.cutoff = live.cutoff;
-        w.resonance = live.resonance;
-        w.filterParam = live.filterParam;
-        w.panning = live.panning;
-
-        if (filterUpdateCounter > 0)
-            --filterUpdateCounter;
-        else
-            filterUpdateCounter = kFilterUpdateInterval;
-
-        advanceRamp(ctrl1Value, ctrl1Step, ctrl1Target);
-        advanceRamp(velocityValue, velocityStep, velocityTarget);
-
-        float outLeft = 0.0f;
-        float outRight = 0.0f;
-        if (currentNote != -1) {
-            for (int j = 0; j < kNumOscillators; ++j) {
-                w.oscVolume[j] = live.osc[j].volume;
-                w.pulseWidth[j] = pulseWidthBase[j];
-                w.pulseWidthSet[j] = false;
-            }
-            w.lfoSpeed = live.lfoSpeed;
-            w.lfoSpeedSet = false;
-
-            if (glideActive)
-                advanceGlide();
-            for (int j = 0; j < kNumOscillators; ++j)
-                w.pitch[j] = int64_t{live.osc[j].coarse} * 100 + live.osc[j].fine + glidePitch;
-
-            const float modEnvelopeOut = modEnvelope->process();
-            const float lfoOut = lfo->process();
-            if (anyModSlotActive(live.mod)) {
-                const float sources[kNumModSources] = {
-                    0.0f,           velocityValue, ctrl1Value,
-                    modEnvelopeOut, lfoOut,        lfoOut * modEnvelopeOut,
-                };
-                applyModulation(live.mod, sources, nyquist, w);
-                for (int j = 0; j < kNumOscillators; ++j)
-                    if (w.pulseWidthSet[j])
-                        oscillators[j]->setPulseWidth(
-                            static_cast<int32_t>(clampInt(w.pulseWidth[j], 0, kMaxPulseWidth)));
-                if (w.lfoSpeedSet)
-                    lfo->setSpeed(w.lfoSpeed);
-            }
-
-            const int32_t arpMode = live.arpMode;
-            if (arpMode >= 0 && arpMode < kNumArpPatterns)
-                coarse += stepArpeggio(arpMode, arpStepIndex, arpCountdown, arpStepSamples);
-
-            const float gain = ampEnvelope->process() * w.volume;
-            updateFilter(w.cutoff, w.resonance, w.filterParam);
-
-            float out[kNumOscillators];
-            const int64_t tuning = coarse * 100 + w.fine;
-            for (int j = 0; j < kNumOscillators; ++j) {
-                COscillator& oscillator = *oscillators[j];
-                const auto pitch =
-                    static_cast<int32_t>(clampInt(w.pitch[j] + tuning, 0, kMaxPitch));
-                // setPitch only re-reads the tables for the pitch; an unchanged pitch keeps them.
-                if (pitch != oscillator.getPitch())
-                    oscillator.setPitch(pitch);
-                out[j] = oscillator.render();
-            }
-
-            float sum = 0.0f;
-            for (int j = 0; j < kNumOscillators; ++j) {
-                float x = out[j];
-                if (live.osc[j].ring)
-                    x = x * out[(j + 1) % kNumOscillators];
-                x = x * w.oscVolume[j];
-                x = clampToRange(x, -kMixClamp, kMixClamp);
-                sum = sum + x;
-            }
-            float mix = sum * kMixScale;
-            mix = processFilter(live.filterType, mix);
-            const float voice = mix * gain;
-            outLeft = (1.0f - w.panning) * voice;
-            outRight = w.panning * voice;
-        }
-
-        if (replacing) {
-            left[i] = outLeft;
-            right[i] = outRight;
+        // The held-back event acts after the sample before its offset, at least one sample on.
+        VstInt32 end = frames;
+        if (pendingOffset > 0 && pendingOffset < end)
+            end = pendingOffset > i ? pendingOffset : i + 1;
+        const int n = end - i;
+        if (currentNote == -1) {
+            renderSilence(left + i, right + i, n, replacing);
+            i = end;
+        } else if (voiceIsSteady()) {
+            i += renderSteadyVoice(left + i, right + i, n, replacing);
         } else {
-            left[i] += outLeft;
-            right[i] += outRight;
+            float outLeft = 0.0f;
+            float outRight = 0.0f;
+            renderSample(outLeft, outRight);
+            writeFrame(outputs, i, outLeft, outRight, replacing);
+            ++i;
         }
-
-        if (pendingOffset > 0 && i + 1 >= pendingOffset)
+        if (pendingOffset > 0 && i >= pendingOffset)
             dispatchHeldBackEvent();
     }
     flushEventsAtBlockEnd();

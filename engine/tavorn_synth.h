@@ -34,6 +34,7 @@ public:
     static constexpr int kNumFilterTypes = 8;             // 0 = none, 1..7 = a unit
     static constexpr int32_t kFilterUpdateInterval = 128; // coefficients every 129 samples
     static constexpr float kInitialSampleRate = 44100.0f;
+    static constexpr int kRunLength = 64; // longest run of samples rendered unit by unit
 
     // audioMaster may be null (tests, tools). The factory, when given, creates the editor.
     explicit CTavornSynth(audioMasterCallback audioMaster, EditorFactory makeEditor = nullptr);
@@ -47,6 +48,8 @@ public:
     VstInt32 processEvents(VstEvents* events) override;
     // Renders frames samples into outputs[0] (left) and outputs[1] (right), replacing or adding.
     void renderBlock(float** outputs, VstInt32 frames, bool replacing);
+    // The same samples as renderBlock, through the plain per-sample pipeline (for comparison).
+    void renderBlockPerSample(float** outputs, VstInt32 frames, bool replacing);
     void handleMidiEvent(VstInt32 status, VstInt32 data1, VstInt32 data2);
 
     // --- Engine: processing switched off (UI thread) ---
@@ -147,6 +150,17 @@ private:
     void handleControlChange(int32_t controller, int32_t value);
     void updateFilter(float cutoff, float resonance, float filterParam);
     float processFilter(int32_t type, float in);
+    void processFilterRun(int32_t type, float* samples, int n);
+    void renderSample(float& outLeft, float& outRight);
+    void renderSilence(float* left, float* right, int n, bool replacing);
+    bool voiceIsSteady() const;
+    int renderSteadyVoice(float* left, float* right, int n, bool replacing);
+    void setOscillatorPitch(int j, int64_t cents);
+    float mixerInput(int j, float out, float nextOut, float oscVolume) const;
+    void advanceFilterCounter(int n);
+    void advanceRampsBy(int n);
+    static void writeFrame(float** outputs, VstInt32 i, float outLeft, float outRight,
+                           bool replacing);
     void resetFilters();
     void takeDueEvents();
     void dispatchHeldBackEvent();

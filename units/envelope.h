@@ -18,6 +18,9 @@ public:
     void noteOff();
     void reset();
     float process();
+    // n samples of process(), into out (render) or discarded (skip).
+    void render(float* out, int n);
+    void skip(int n);
 
     int getStage() const { return stage; }
     float getLevel() const { return level; }
@@ -27,6 +30,7 @@ public:
     int getReleaseSamples() const { return releaseSamples; }
 
 private:
+    bool isSteady() const;
     int32_t samplesFor(float seconds) const;
     void deriveCounts();
 
@@ -122,4 +126,28 @@ inline float CEnvelope::process() {
         level = 0.0f;
         return 0.0f;
     }
+}
+
+// Sustain and idle (and any other stage) repeat their level without moving it or the stage.
+inline bool CEnvelope::isSteady() const {
+    return stage != kAttack && stage != kHold && stage != kDecay && stage != kRelease;
+}
+
+inline void CEnvelope::render(float* out, int n) {
+    int k = 0;
+    for (; k < n && !isSteady(); ++k)
+        out[k] = process();
+    if (k == n)
+        return;
+    const float v = process();
+    for (; k < n; ++k)
+        out[k] = v;
+}
+
+inline void CEnvelope::skip(int n) {
+    int k = 0;
+    for (; k < n && !isSteady(); ++k)
+        process();
+    if (k < n)
+        process();
 }

@@ -27,6 +27,8 @@ public:
     void set(int width, bool on, int value, float hz);
     void restart();
     float process();
+    // n samples of process() whose outputs are not needed; getOutput gives the last one.
+    void skip(int n);
 
     int getPhase() const { return phase; }
     int getIncrement() const { return increment; }
@@ -81,4 +83,23 @@ inline float CLfo::process() {
     phase = static_cast<int32_t>(next);
     output = value;
     return value;
+}
+
+inline void CLfo::skip(int n) {
+    if (n <= 0)
+        return;
+    // With an increment below one period each sample wraps at most once, so the first n - 1
+    // samples come down to one sum; the last runs in full for its output.
+    if (static_cast<uint32_t>(increment) <= kPhaseMask) {
+        const uint64_t total =
+            uint64_t{static_cast<uint32_t>(phase)} +
+            uint64_t{static_cast<uint32_t>(increment)} * static_cast<uint64_t>(n - 1);
+        for (uint64_t wraps = total >> kPhaseBits; wraps > 0; --wraps)
+            noiseRegister = noise_register::clock(noiseRegister);
+        phase = static_cast<int32_t>(total & kPhaseMask);
+    } else {
+        for (int k = 1; k < n; ++k)
+            process();
+    }
+    process();
 }

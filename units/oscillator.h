@@ -13,6 +13,8 @@ public:
     enum Wave { kSaw = 0, kPulse = 1, kTri = 2, kSine = 3, kNoise = 4 };
     static constexpr uint32_t kNoiseSeed = noise_register::kSeed;
     static constexpr int kFractionBits = 16; // phase: 12-bit index . 16-bit fraction
+    // The weight of one fraction step: u * kFractionWeight is exactly u / 65536.
+    static constexpr float kFractionWeight = 1.0f / 65536.0f;
 
     COscillator();
 
@@ -25,6 +27,10 @@ public:
     void setLink(COscillator* master) { link = master; }
 
     float render();
+    // Renders n samples at the current pitch and pulse width, exactly as n calls of render().
+    // Only for an oscillator that does not follow its link (see followsLink).
+    void renderBlock(float* out, int n);
+    bool followsLink() const { return sync && link != nullptr; }
 
     int getWave() const { return wave; }
     int getPitch() const { return pitch; }
@@ -36,8 +42,13 @@ public:
     const COscillator* getLink() const { return link; }
 
 private:
+    static float sawAt(const float* s, int32_t i, int32_t u);
+    static float pulseAt(const float* s, int32_t o, float dc, int32_t i, int32_t u);
+    static float triAt(const float* p, int32_t i, int32_t u);
+    static float sineAt(const float* s, int32_t i, int32_t u);
     float waveValue() const;
     void advancePhase();
+    void advancePhaseBy(uint32_t phase, uint32_t step, int n);
     void restartFrom(const COscillator& master);
 
     int32_t wave = kSaw;
@@ -65,43 +76,59 @@ private:
     const SynthFixedTables* fixed = nullptr;
 };
 
+// The four interpolated waves at table step i, fraction u: linear interpolation between step i
+// and the next, weighted by the fraction.
+inline float COscillator::sawAt(const float* s, int32_t i, int32_t u) {
+    const int32_t i1 = (i + 1) & SynthTables::kWaveMask;
+    const float w = static_cast<float>(u) * kFractionWeight;
+    const float wInv = 1.0f - w;
+    return wInv * s[i] + w * s[i1];
+}
+
+inline float COscillator::pulseAt(const float* s, int32_t o, float dc, int32_t i, int32_t u) {
+    const int32_t i1 = (i + 1) & SynthTables::kWaveMask;
+    const float w = static_cast<float>(u) * kFractionWeight;
+    const float wInv = 1.0f - w;
+    const float d0 = s[i] - s[(i + o) & SynthTables::kWaveMask];
+    const float d1 = s[i1] - s[(i1 + o) & SynthTables::kWaveMask];
+    const float mixed = wInv * d0 + w * d1;
+    return mixed + dc;
+}
+
+inline float COscillator::triAt(const float* p, int32_t i, int32_t u) {
+    const int32_t i1 = (i + 1) & SynthTables::kWaveMask;
+    const float w = static_cast<float>(u) * kFractionWeight;
+    const float wInv = 1.0f - w;
+    const int32_t half = SynthTables::kWaveSize / 2;
+    const float e0 = p[i] - p[(i + half) & SynthTables::kWaveMask];
+    const float e1 = p[i1] - p[(i1 + half) & SynthTables::kWaveMask];
+    const float mixed = wInv * e0 + w * e1;
+    return mixed * 0.5f;
+}
+
+inline float COscillator::sineAt(const float* s, int32_t i, int32_t u) {
+    const float w = static_cast<float>(u) * kFractionWeight;
+    const float wInv = 1.0f - w;
+    // 16 fine steps per table step: the top four fraction bits pick the fine step, while the
+    // weight stays the whole fraction.
+    const int32_t j = 16 * i + (u >> 12);
+    return wInv * s[j] + w * s[(j + 1) & (SynthFixedTables::kFineSize - 1)];
+}
+
 inline float COscillator::waveValue() const {
     const int32_t i = phaseIndex;
-    const int32_t i1 = (i + 1) & SynthTables::kWaveMask;
     const int32_t u = phaseFraction;
-    const float w = fixed->fractionWeight[u];
-    const float wInv = 1.0f - w;
     switch (wave) {
-    case kSaw: {
-        const float* s = sawTable;
-        return wInv * s[i] + w * s[i1];
-    }
-    case kPulse: {
-        const float* s = sawTable;
-        const int32_t o = pulseOffset;
-        const float d0 = s[i] - s[(i + o) & SynthTables::kWaveMask];
-        const float d1 = s[i1] - s[(i1 + o) & SynthTables::kWaveMask];
-        const float mixed = wInv * d0 + w * d1;
-        return mixed + pulseDc;
-    }
-    case kTri: {
-        const float* p = parabolaTable;
-        const int32_t half = SynthTables::kWaveSize / 2;
-        const float e0 = p[i] - p[(i + half) & SynthTables::kWaveMask];
-        const float e1 = p[i1] - p[(i1 + half) & SynthTables::kWaveMask];
-        const float mixed = wInv * e0 + w * e1;
-        return mixed * 0.5f;
-    }
-    case kSine: {
-        // 16 fine steps per table step: the top four fraction bits pick the fine step, while
-        // the weight stays the whole fraction.
-        const int32_t j = 16 * i + (u >> 12);
-        const float* s = fixed->sine65536;
-        return wInv * s[j] + w * s[(j + 1) & (SynthFixedTables::kFineSize - 1)];
-    }
-    case kNoise: {
+    case kSaw:
+        return sawAt(sawTable, i, u);
+    case kPulse:
+        return pulseAt(sawTable, pulseOffset, pulseDc, i, u);
+    case kTri:
+        return triAt(parabolaTable, i, u);
+    case kSine:
+        return sineAt(fixed->sine65536, i, u);
+    case kNoise:
         return fixed->bipolarRamp[noise_register::outputByte(noiseRegister) * 256];
-    }
     default:
         return 0.0f;
     }
