@@ -147,6 +147,9 @@ void CTavornSynth::applyProgram(VstInt32 program) {
         return;
     currentProgram = program;
     copySoundSettings(live, programs[program]);
+    // The live cutoff is the program's at once: a ramp still running from an earlier "Cutoff"
+    // change would otherwise carry it on to that change's target.
+    cutoffStep = 0.0f;
     updateArpStepSamples(live.arpSpeed);
     updateGlideSamples(live.glideSpeed);
     limitListIndices(live);
