@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include <xmmintrin.h>
+
 namespace {
 
 constexpr int64_t kMaxPitch = 14399; // cents; the top of the pitch tables
@@ -276,20 +278,67 @@ int CTavornSynth::renderSteadyVoice(float* left, float* right, int n, bool repla
     }
 
     float mix[kRunLength];
+    mixRun(out, mix, run);
+    processFilterRun(live.filterType, mix, run);
+    writeRun(mix, gain, left, right, run, replacing);
+    return run;
+}
+
+// The mixer over a run: mixerInput's operations lane by lane, four samples at a time, then one
+// at a time for the rest.
+void CTavornSynth::mixRun(const float (&out)[kNumOscillators][kRunLength], float* mix,
+                          int n) const {
     const float oscVolume[kNumOscillators] = {live.osc[0].volume, live.osc[1].volume,
                                               live.osc[2].volume};
-    for (int k = 0; k < run; ++k) {
+    const bool ring[kNumOscillators] = {live.osc[0].ring != 0, live.osc[1].ring != 0,
+                                        live.osc[2].ring != 0};
+    const __m128 lo = _mm_set1_ps(-kMixClamp);
+    const __m128 hi = _mm_set1_ps(kMixClamp);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 raw[kNumOscillators] = {_mm_loadu_ps(out[0] + k), _mm_loadu_ps(out[1] + k),
+                                             _mm_loadu_ps(out[2] + k)};
+        __m128 sum = _mm_setzero_ps();
+        for (int j = 0; j < kNumOscillators; ++j) {
+            __m128 x = raw[j];
+            if (ring[j])
+                x = _mm_mul_ps(x, raw[(j + 1) % kNumOscillators]);
+            x = _mm_mul_ps(x, _mm_set1_ps(oscVolume[j]));
+            // max(x, lo) is x > lo ? x : lo and min(x, hi) is x < hi ? x : hi, as clampToRange.
+            x = _mm_min_ps(_mm_max_ps(x, lo), hi);
+            sum = _mm_add_ps(sum, x);
+        }
+        _mm_storeu_ps(mix + k, _mm_mul_ps(sum, _mm_set1_ps(kMixScale)));
+    }
+    for (; k < n; ++k) {
         float sum = 0.0f;
-        sum = sum + mixerInput(0, out[0][k], out[1][k], oscVolume[0]);
-        sum = sum + mixerInput(1, out[1][k], out[2][k], oscVolume[1]);
-        sum = sum + mixerInput(2, out[2][k], out[0][k], oscVolume[2]);
+        for (int j = 0; j < kNumOscillators; ++j)
+            sum = sum + mixerInput(j, out[j][k], out[(j + 1) % kNumOscillators][k], oscVolume[j]);
         mix[k] = sum * kMixScale;
     }
-    processFilterRun(live.filterType, mix, run);
+}
 
+// The output stage over a run: voice = mix x gain, split by the linear panning law, replacing
+// or added to the host's samples.
+void CTavornSynth::writeRun(const float* mix, const float* gain, float* left, float* right, int n,
+                            bool replacing) const {
     const float panning = live.panning;
     const float leftShare = 1.0f - panning;
-    for (int k = 0; k < run; ++k) {
+    const __m128 leftShares = _mm_set1_ps(leftShare);
+    const __m128 rightShares = _mm_set1_ps(panning);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 voice = _mm_mul_ps(_mm_loadu_ps(mix + k), _mm_loadu_ps(gain + k));
+        __m128 outLeft = _mm_mul_ps(leftShares, voice);
+        __m128 outRight = _mm_mul_ps(rightShares, voice);
+        if (!replacing) {
+            outLeft = _mm_add_ps(_mm_loadu_ps(left + k), outLeft);
+            outRight = _mm_add_ps(_mm_loadu_ps(right + k), outRight);
+        }
+        _mm_storeu_ps(left + k, outLeft);
+        _mm_storeu_ps(right + k, outRight);
+    }
+    for (; k < n; ++k) {
         const float voice = mix[k] * gain[k];
         const float outLeft = leftShare * voice;
         const float outRight = panning * voice;
@@ -301,7 +350,6 @@ int CTavornSynth::renderSteadyVoice(float* left, float* right, int n, bool repla
             right[k] += outRight;
         }
     }
-    return run;
 }
 
 // The per-sample reference: every sample through renderSample.

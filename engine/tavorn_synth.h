@@ -155,6 +155,9 @@ private:
     void renderSilence(float* left, float* right, int n, bool replacing);
     bool voiceIsSteady() const;
     int renderSteadyVoice(float* left, float* right, int n, bool replacing);
+    void mixRun(const float (&out)[kNumOscillators][kRunLength], float* mix, int n) const;
+    void writeRun(const float* mix, const float* gain, float* left, float* right, int n,
+                  bool replacing) const;
     void setOscillatorPitch(int j, int64_t cents);
     float mixerInput(int j, float out, float nextOut, float oscVolume) const;
     void advanceFilterCounter(int n);

@@ -32,6 +32,12 @@ public:
     void renderBlock(float* out, int n);
     bool followsLink() const { return sync && link != nullptr; }
 
+    // The interpolated waves at table step i, fraction u.
+    static float sawAt(const float* s, int32_t i, int32_t u);
+    static float pulseAt(const float* s, int32_t o, float dc, int32_t i, int32_t u);
+    static float triAt(const float* p, int32_t i, int32_t u);
+    static float sineAt(const float* s, int32_t i, int32_t u);
+
     int getWave() const { return wave; }
     int getPitch() const { return pitch; }
     int getPulseWidth() const { return pulseWidth; }
@@ -42,10 +48,6 @@ public:
     const COscillator* getLink() const { return link; }
 
 private:
-    static float sawAt(const float* s, int32_t i, int32_t u);
-    static float pulseAt(const float* s, int32_t o, float dc, int32_t i, int32_t u);
-    static float triAt(const float* p, int32_t i, int32_t u);
-    static float sineAt(const float* s, int32_t i, int32_t u);
     float waveValue() const;
     void advancePhase();
     void advancePhaseBy(uint32_t phase, uint32_t step, int n);
