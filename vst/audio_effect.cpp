@@ -28,6 +28,12 @@ VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index
     }
 }
 
+// The key modifiers that effEditKeyDown and effEditKeyUp carry in opt. A float outside the
+// int range (or not a number) converts to no modifiers instead of undefined behaviour.
+VstInt32 keyModifiers(float opt) {
+    return opt >= 0.0f && opt < 2147483648.0f ? (VstInt32)opt : 0;
+}
+
 // Writes the empty text into a host buffer that a refused text request leaves unanswered.
 VstIntPtr emptyText(void* ptr) {
     if (ptr)
@@ -253,9 +259,9 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     case effGetVstVersion:
         return getVstVersion();
     case effEditKeyDown:
-        return editor && editor->onKeyDown(index, (VstInt32)value, (VstInt32)opt) ? 1 : 0;
+        return editor && editor->onKeyDown(index, (VstInt32)value, keyModifiers(opt)) ? 1 : 0;
     case effEditKeyUp:
-        return editor && editor->onKeyUp(index, (VstInt32)value, (VstInt32)opt) ? 1 : 0;
+        return editor && editor->onKeyUp(index, (VstInt32)value, keyModifiers(opt)) ? 1 : 0;
     case effSetEditKnobMode:
         return editor && editor->setKnobMode((VstInt32)value) ? 1 : 0;
     case effGetNumMidiInputChannels:

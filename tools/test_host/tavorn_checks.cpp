@@ -261,16 +261,22 @@ void checkHostileHost(const CPluginLibrary& library, CCheckReport& report) {
     opcodes.insert(opcodes.end(), {4096, INT_MAX, INT_MIN});
     const VstInt32 indices[] = {-1, 0, 63, 64, 1 << 30};
     const VstIntPtr values[] = {0, -1, (VstIntPtr)1 << 30};
+    // opt carries a rate or key modifiers as a float: none of these may be converted unchecked.
+    const float opts[] = {0.0f, NAN, 1e30f, -1e30f};
     for (VstInt32 op : opcodes) {
         if (op == effClose || op == effEditOpen)
             continue;
         for (VstInt32 index : indices)
             for (VstIntPtr value : values)
-                for (void* ptr : {(void*)nullptr, (void*)zeros.data()}) {
-                    std::fill(zeros.begin(), zeros.end(), 0);
-                    plugin->dispatch(op, index, value, ptr, 0.0f);
-                }
+                for (void* ptr : {(void*)nullptr, (void*)zeros.data()})
+                    for (float opt : opts) {
+                        std::fill(zeros.begin(), zeros.end(), 0);
+                        plugin->dispatch(op, index, value, ptr, opt);
+                    }
     }
+    // Back to a usual rate (the loop left 1e30 Hz, at which a note's attack takes ages), which
+    // the rates without meaning below must keep.
+    plugin->dispatch(effSetSampleRate, 0, 0, nullptr, kRate);
     plugin->dispatch(effSetSampleRate, 0, 0, nullptr, 0.0f);
     plugin->dispatch(effSetSampleRate, 0, 0, nullptr, -1.0f);
     plugin->dispatch(effSetSampleRate, 0, 0, nullptr, NAN);
