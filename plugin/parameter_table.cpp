@@ -136,10 +136,10 @@ const ParameterInfo kParameterTable[kNumParams] = {
     decimal("MEnv1 S", "", FIELD(modSustain), kPlain, 0, kEnv),
     decimal("MEnv1 R", "sec", FIELD(modRelease), kScale, 10, kEnv),
 
-    decimal("L1 Speed", "Hz", FIELD(lfoSpeed), kScale, 50, SideEffect::kLfoSettings),
-    choice("L1 Wave", "Shape", FIELD(lfoWave), 4, ValueList::kWaveform, SideEffect::kLfoSettings),
-    integer("L1 Pw", "%", FIELD(lfoPulseWidth), Conversion::kWidth, SideEffect::kLfoSettings),
-    toggle("L1 Trig.", FIELD(lfoTrigger), SideEffect::kLfoSettings),
+    decimal("L1 Speed", "Hz", FIELD(lfoSpeed), kScale, 50, SideEffect::kLfoSpeed),
+    choice("L1 Wave", "Shape", FIELD(lfoWave), 4, ValueList::kWaveform, SideEffect::kLfoWave),
+    integer("L1 Pw", "%", FIELD(lfoPulseWidth), Conversion::kWidth, SideEffect::kLfoPulseWidth),
+    toggle("L1 Trig.", FIELD(lfoTrigger), SideEffect::kLfoTrigger),
 
     choice("M1 Src.", "", FIELD(mod[0].source), 5, ValueList::kModSource),
     choice("M1 Dest.", "", FIELD(mod[0].destination), 15, ValueList::kModDestination),

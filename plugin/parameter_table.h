@@ -46,7 +46,10 @@ enum class SideEffect : uint8_t {
     kGlideSamples,   // recompute the glide time in samples
     kArpStepSamples, // recompute the arpeggiator step in samples
     kEnvelopes,      // re-send both envelopes' times
-    kLfoSettings,    // hand the LFO its speed, waveform, pulse width and trigger
+    kLfoSpeed,       // hand the LFO its new speed
+    kLfoWave,        // hand the LFO its new waveform
+    kLfoPulseWidth,  // hand the LFO its new pulse width
+    kLfoTrigger,     // hand the LFO its new trigger switch
 };
 
 enum class FieldType : uint8_t { kFloat, kInt32, kByte };

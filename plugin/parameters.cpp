@@ -3,6 +3,7 @@
 #include "engine/tavorn_synth.h"
 #include "plugin/parameter_table.h"
 #include "plugin/parameter_texts.h"
+#include "units/lfo.h"
 
 namespace {
 
@@ -54,8 +55,18 @@ void CTavornSynth::setParameter(VstInt32 index, float value) {
         case SideEffect::kEnvelopes:
             pushEnvelopeTimes();
             break;
-        case SideEffect::kLfoSettings:
-            pushLfoSettings();
+        // One setter each: the speed a modulation slot may be driving stays where it is.
+        case SideEffect::kLfoSpeed:
+            lfo->setSpeed(live.lfoSpeed);
+            break;
+        case SideEffect::kLfoWave:
+            lfo->setWave(live.lfoWave);
+            break;
+        case SideEffect::kLfoPulseWidth:
+            lfo->setPulseWidth(live.lfoPulseWidth);
+            break;
+        case SideEffect::kLfoTrigger:
+            lfo->setTrigger(live.lfoTrigger != 0);
             break;
         default:
             break;

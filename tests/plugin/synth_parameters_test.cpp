@@ -5,6 +5,7 @@
 #include "plugin/parameter_table.h"
 #include "tests/plugin/synth_fixture.h"
 #include "units/envelope.h"
+#include "units/lfo.h"
 
 namespace {
 
@@ -152,6 +153,42 @@ TEST(SetParameter, SideEffectsReachTheUnitsAndDerivedCounts) {
     synth->setParameter(33, 0.1f);
     EXPECT_EQ(synth->ampEnvelope->getAttackSamples(), 44100);
     EXPECT_EQ(synth->modEnvelope->getAttackSamples(), 44100);
+}
+
+// Each LFO parameter reaches the LFO through its own setter. Re-sending all four settings on a
+// change of wave, pulse width or trigger put the unmodulated speed back into an LFO whose speed a
+// modulation slot was driving.
+TEST(SetParameter, LfoWaveWidthAndTriggerLeaveAModulatedLfoSpeedAlone) {
+    CSynthFixture synth;
+    synth->setParameter(47, 1.0f / 6.0f);   // M1 source "Vel."
+    synth->setParameter(48, 14.0f / 16.0f); // M1 destination "L1Spd."
+    synth->setParameter(49, 1.0f);          // amount 100
+    synth->handleMidiEvent(0x90, 60, 127);
+    float left[64];
+    float right[64];
+    float* outputs[2] = {left, right};
+    synth->renderBlock(outputs, 64, true);
+    const int modulated = synth->lfo->getIncrement();
+    CLfo unmodulated;
+    unmodulated.setSpeed(synth->live.lfoSpeed);
+    ASSERT_NE(modulated, unmodulated.getIncrement());
+
+    const struct {
+        int index;
+        float x;
+    } changes[] = {{44, 0.2f}, {45, 0.25f}, {46, 1.0f}};
+    for (const auto& c : changes) {
+        synth->setParameter(c.index, c.x);
+        EXPECT_EQ(synth->lfo->getIncrement(), modulated) << c.index;
+    }
+    EXPECT_EQ(synth->lfo->getWave(), CLfo::kPulse);
+    EXPECT_EQ(synth->lfo->getPulseWidth(), 16384);
+    EXPECT_TRUE(synth->lfo->getTrigger());
+
+    synth->setParameter(43, 0.5f); // 25 Hz
+    CLfo expected;
+    expected.setSpeed(25.0f);
+    EXPECT_EQ(synth->lfo->getIncrement(), expected.getIncrement());
 }
 
 TEST(SetParameter, IndexOutsideTheTableStoresNothingButReachesTheEditor) {
