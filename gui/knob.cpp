@@ -14,6 +14,12 @@ float clamp01(float v) {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The value a gesture starts from: a NaN handed in by a host shows the first frame and counts
+// as 0, so that the knob can be moved again instead of carrying NaN through every change.
+float gestureStart(float v) {
+    return std::isnan(v) ? 0.0f : v;
+}
+
 } // namespace
 
 CKnob::CKnob(const CRect& size, CControlListener* listener, long tag, CBitmap* bitmap)
@@ -42,7 +48,7 @@ float CKnob::angularValue(CPoint where, float current) const {
 
 void CKnob::startLinear(CPoint where, int buttons) {
     dragStart = lastPoint = where;
-    startValue = value;
+    startValue = gestureStart(value);
     fine = (buttons & kShift) != 0;
 }
 
@@ -103,7 +109,7 @@ void CKnob::onMouseUp(CPoint where, int buttons) {
 
 void CKnob::step(float amount) {
     beginEdit();
-    changeTo(clamp01(value + amount));
+    changeTo(clamp01(gestureStart(value) + amount));
     endEdit();
 }
 

@@ -1,9 +1,12 @@
 // Gestures through the frame's event entry, and what the host hears of them.
+#include <limits>
+
 #include "gui/knob.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace {
 
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr VstInt32 kVKeyLeft = 11, kVKeyUp = 12, kVKeyRight = 13, kVKeyDown = 14;
 constexpr VstInt32 kModifierShift = 1;
 
@@ -67,6 +70,8 @@ TEST_F(EditorGesture, LinearDragsFollowTheMouseUpAndRight) {
         {"far down stops at 0", 0.5f, 0, {{0, 400, 0}}, 0.0f},
         {"Shift pressed midway", 0.0f, 0, {{0, -100, 0}, {0, -200, kShift}}, 0.7f},
         {"Shift released midway", 0.0f, kShift, {{0, -100, kShift}, {0, -140, 0}}, 0.4f},
+        // A host's NaN shows the first frame; a drag starts from there instead of sticking.
+        {"100 up from NaN", kNaN, 0, {{0, -100, 0}}, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +153,8 @@ TEST_F(EditorGesture, CtrlClickWheelAndArrowKeysStepWithinAGesture) {
          [](EditorGesture& t) { t.frame()->onWheel(centreOf(7), -1.0f, kShift); }, 0.29f},
         {"wheel past the top", 0.95f,
          [](EditorGesture& t) { t.frame()->onWheel(centreOf(7), 1.0f, 0); }, 1.0f},
+        {"wheel up from NaN", kNaN,
+         [](EditorGesture& t) { t.frame()->onWheel(centreOf(7), 1.0f, 0); }, 0.1f},
         {"arrow up", 0.3f,
          [](EditorGesture& t) {
              t.frame()->onMouseMoved(centreOf(7), 0);
