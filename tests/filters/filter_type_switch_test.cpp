@@ -1,0 +1,62 @@
+// Switching the filter type in the middle of a note: the unit left behind waits untouched, with
+// its own state and coefficients, and the newly selected one filters in the program's mode.
+#include "engine/tavorn_synth.h"
+#include "units/filter_dirty.h"
+#include "units/filter_moog2.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr float kDirty = 1.0f / 8.0f;
+constexpr float kMoog2 = 3.0f / 8.0f;
+constexpr float kHigh = 0.5f;
+
+template <typename T> std::vector<unsigned char> bytesOf(const T& unit) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&unit);
+    return {bytes, bytes + sizeof unit};
+}
+
+void render(CTavornSynth& synth, int frames) {
+    std::vector<float> left(static_cast<size_t>(frames));
+    std::vector<float> right(static_cast<size_t>(frames));
+    float* outputs[2] = {left.data(), right.data()};
+    synth.renderBlock(outputs, frames, true);
+}
+
+TEST(FilterTypeSwitch, UnitLeftBehindWaitsWithItsStateAndCoefficients) {
+    auto synth = std::make_unique<CTavornSynth>(nullptr);
+    synth->resume();
+    synth->setParameter(4, kMoog2);
+    synth->setParameter(5, kHigh);
+    synth->setParameter(6, 0.1f);
+    synth->setParameter(7, 0.6f);
+    synth->handleMidiEvent(0x90, 48, 100);
+    render(*synth, 1000);
+    ASSERT_EQ(synth->filterMoog2->getMode(), 2);
+    ASSERT_EQ(synth->filterMoog2->getCutoff(), 2205.0f);
+
+    const auto moog2 = bytesOf(*synth->filterMoog2);
+    const auto dirty = bytesOf(*synth->filterDirty);
+    synth->setParameter(4, kDirty);
+    synth->setParameter(6, 0.5f); // new coefficients reach the selected unit only
+    render(*synth, 1000);
+    EXPECT_EQ(bytesOf(*synth->filterMoog2), moog2);
+    EXPECT_NE(bytesOf(*synth->filterDirty), dirty);
+    EXPECT_EQ(synth->filterDirty->getMode(), 2);
+    EXPECT_EQ(synth->filterDirty->getCutoff(), 11025.0f);
+
+    // Back on Moog2, the unit resumes from where it stood and follows the program again.
+    const auto dirtyAfter = bytesOf(*synth->filterDirty);
+    synth->setParameter(4, kMoog2);
+    render(*synth, 1000);
+    EXPECT_EQ(bytesOf(*synth->filterDirty), dirtyAfter);
+    EXPECT_EQ(synth->filterMoog2->getMode(), 2);
+    EXPECT_EQ(synth->filterMoog2->getCutoff(), 11025.0f);
+}
+
+} // namespace
