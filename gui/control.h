@@ -2,6 +2,9 @@
 // their value and mark themselves; the frame draws the marked ones at idle.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "gui/geometry.h"
 
 class CBitmap;
@@ -42,8 +45,11 @@ public:
     CBitmap* getBitmap() const { return bitmap; }
     CControlListener* getListener() const { return listener; }
 
-    // Needs drawing: marked, or its value differs from the one last drawn.
-    bool isDirty() const { return dirty || value != drawnValue; }
+    // Needs drawing: marked, or its value differs from the one last drawn. The values are
+    // compared bit for bit, so that a NaN that was drawn does not count as a change.
+    bool isDirty() const {
+        return dirty || std::bit_cast<uint32_t>(value) != std::bit_cast<uint32_t>(drawnValue);
+    }
     void setDirty(bool state = true) { dirty = state; }
     void markDrawn() {
         dirty = false;

@@ -155,6 +155,16 @@ TEST_F(EditorPicture, ChangesShowAtTheNextIdleWithOneRedrawPerBurst) {
     EXPECT_EQ(frame()->getControlDraws(), draws + 3) << "an idle without changes draws nothing";
 }
 
+TEST_F(EditorPicture, NaNValueRedrawsOnceNotAtEveryIdle) {
+    openEditor();
+    synth->setParameter(1, std::numeric_limits<float>::quiet_NaN());
+    editor()->idle();
+    long draws = frame()->getControlDraws();
+    EXPECT_TRUE(showsKnobFrame(1, 0));
+    editor()->idle();
+    EXPECT_EQ(frame()->getControlDraws(), draws);
+}
+
 TEST_F(EditorPicture, IndicesOutOfRangeAndAClosedEditorChangeNothing) {
     editor()->setParameter(1, 1.0f); // before the first open
     openEditor();
