@@ -108,6 +108,60 @@ void checkIdentity(CPluginInstance& plugin, CCheckReport& report) {
     }
 }
 
+// Every text the host asks for fits its limit: terminated within limit + 1 bytes, and not one
+// byte written after those (hosts hand buffers of exactly that size).
+void checkTextLimits(CPluginInstance& plugin, CCheckReport& report) {
+    struct LimitCase {
+        VstInt32 opcode;
+        int count; // indices asked for: parameters, programs, or 1 for the plug-in's own texts
+        size_t limit;
+        const char* name;
+    };
+    const LimitCase cases[] = {
+        {effGetParamName, 64, kVstMaxParamStrLen, "parameter names"},
+        {effGetParamLabel, 64, kVstMaxParamStrLen, "parameter labels"},
+        {effGetParamDisplay, 64, kVstMaxParamStrLen, "parameter displays"},
+        {effGetProgramNameIndexed, 128, kVstMaxProgNameLen, "indexed program names"},
+        {effGetProgramName, 1, kVstMaxProgNameLen, "the program name"},
+        {effGetEffectName, 1, kVstMaxEffectNameLen, "the effect name"},
+        {effGetVendorString, 1, kVstMaxVendorStrLen, "the vendor"},
+        {effGetProductString, 1, kVstMaxProductStrLen, "the product"},
+    };
+    static constexpr char kUntouched = 0x55;
+    auto firstOverlong = [&plugin](const LimitCase& c) -> std::string {
+        for (VstInt32 i = 0; i < c.count; ++i) {
+            std::vector<char> buffer(c.limit + 1 + 64, kUntouched);
+            plugin.dispatch(c.opcode, i, 0, buffer.data());
+            bool terminated = std::memchr(buffer.data(), 0, c.limit + 1) != nullptr;
+            bool overrun = false;
+            for (size_t k = c.limit + 1; k < buffer.size(); ++k)
+                overrun = overrun || buffer[k] != kUntouched;
+            if (!terminated || overrun)
+                return "index " + std::to_string(i) +
+                       (terminated ? " writes past the limit" : " is not terminated");
+        }
+        return {};
+    };
+    for (const LimitCase& c : cases) {
+        std::string firstBad = firstOverlong(c);
+        report.check(firstBad.empty(),
+                     std::string(c.name) + " fit " + std::to_string(c.limit) + " characters",
+                     firstBad);
+    }
+    // Displays across the range of every parameter; the program is restored afterwards.
+    std::vector<unsigned char> saved = plugin.getChunk(true);
+    std::string firstBad;
+    for (float value : {0.0f, 0.001f, 0.37f, 0.5f, 0.999f, 1.0f}) {
+        for (VstInt32 i = 0; i < 64; ++i)
+            plugin.setParameter(i, value);
+        std::string bad = firstOverlong(cases[2]);
+        if (firstBad.empty() && !bad.empty())
+            firstBad = bad + " at " + std::to_string(value);
+    }
+    plugin.setChunk(saved, true);
+    report.check(firstBad.empty(), "parameter displays fit 8 characters at every value", firstBad);
+}
+
 void checkParameters(CPluginInstance& plugin, CCheckReport& report) {
     bool namesOk = true, displaysOk = true, rangeOk = true, automatable = true;
     std::string firstBad;
@@ -298,6 +352,7 @@ void checkTavornInterface(const CPluginLibrary& library, bool expectEditor, CChe
         return;
     checkRecord(*plugin, expectEditor, report);
     checkIdentity(*plugin, report);
+    checkTextLimits(*plugin, report);
     checkParameters(*plugin, report);
     checkPrograms(*plugin, report);
     checkChunks(*plugin, report);
