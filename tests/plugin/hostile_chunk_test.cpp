@@ -176,4 +176,33 @@ TEST(HostileChunk, SaneProgramAfterwardsSoundsAsInAFreshInstance) {
     }
 }
 
+// Hostile values from a host's automation reach every side effect (glide and arpeggio lengths,
+// envelope times, the LFO, the filter mode, the cutoff ramp) before a note plays.
+TEST(HostileParameter, ExtremeNormalisedValuesSetAndRenderWithoutFault) {
+    const float hostile[] = {std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::max(),
+                             -std::numeric_limits<float>::max(),
+                             1.0e9f,
+                             -1.0e9f};
+    for (float x : hostile) {
+        SCOPED_TRACE(x);
+        CSynthFixture synth;
+        synth->resume();
+        for (int index = 0; index < kNumParams; ++index) {
+            synth->setParameter(index, x);
+            synth->getParameter(index);
+        }
+        playNote(*synth, 60);
+
+        // A sane program afterwards plays finite audio again.
+        synth->setProgram(1);
+        synth->resume();
+        const auto played = playNote(*synth, 69);
+        EXPECT_TRUE(allFinite(played));
+        EXPECT_GT(rms(played, 1024, 1624), 0.05);
+    }
+}
+
 } // namespace
