@@ -114,6 +114,34 @@ TEST(FilterX0xTest, ResonanceQSpansItsExponentialRange) {
     EXPECT_NEAR(filter.getResonanceQ(), 9.535293f, 1e-4f);
 }
 
+// The resonance frequency read back from the pole: R = exp(-W / resonanceQ) and c1 = -R^2, so
+// W = -resonanceQ * ln(R). Covers the resonance's shift of the map, which vanishes at r = 1.
+TEST(FilterX0xTest, PoleSitsAtTheMappedResonanceFrequency) {
+    struct Case {
+        float cutoff;
+        float resonance;
+        float param;
+        double expectedHz;
+    };
+    const Case cases[] = {
+        {22050.0f, 0.0f, 0.0f, 1169.46}, // exp(2.1553 + 6.109 - 1.2)
+        {0.0f, 0.0f, -1.0f, 27.70},      // the bottom of the whole range
+        {22050.0f, 1.0f, 1.0f, 18994.4}, // its top
+        {11025.0f, 0.5f, 0.0f, 725.35},
+    };
+    SynthRate rate = makeSynthRate(44100.0f);
+    CFilterX0x filter(&rate);
+    for (const Case& c : cases) {
+        filter.setCutoff(c.cutoff, c.resonance, c.param);
+        const double radius = std::sqrt(-static_cast<double>(filter.getC1()));
+        const double w = -filter.getResonanceQ() * std::log(radius);
+        const double hz = w * 44100.0 / 3.14159265358979;
+        EXPECT_NEAR(hz, c.expectedHz, 2e-3 * c.expectedHz)
+            << "cutoff " << c.cutoff << " resonance " << c.resonance << " param " << c.param;
+        EXPECT_NEAR(filter.getC0(), 2.0 * std::cos(2.0 * w) * radius, 1e-6);
+    }
+}
+
 TEST(FilterX0xTest, ResetClearsTheCoefficientsUntilTheNextUpdate) {
     SynthRate rate = makeSynthRate(44100.0f);
     CFilterX0x filter(&rate);
