@@ -13,8 +13,7 @@
 
 // One unit over a run of samples. The unit works on a local copy, whose state the samples
 // cannot alias, so it stays in registers; the copy goes back at the end.
-template <typename Filter>
-void filterRun(Filter& unit, float* samples, int n) {
+template <typename Filter> void filterRun(Filter& unit, float* samples, int n) {
     Filter local = unit;
     for (int k = 0; k < n; ++k)
         samples[k] = local.process(samples[k]);

@@ -63,25 +63,48 @@ inline __m128 gather(const float* table, __m128i index) {
     return _mm_setr_ps(table[k[0]], table[k[1]], table[k[2]], table[k[3]]);
 }
 
+// Lane by lane, at = table[index] and next = table[(index + 1) & mask], for a table of mask + 1
+// values. Unless a lane sits at the last value, each pair lies side by side and comes in one
+// 64-bit read.
+struct CTablePairs {
+    __m128 at;
+    __m128 next;
+
+    CTablePairs(const float* table, __m128i index, int32_t mask) {
+        const __m128i masks = _mm_set1_epi32(mask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(index, masks)) != 0) {
+            at = gather(table, index);
+            next = gather(table, _mm_and_si128(_mm_add_epi32(index, _mm_set1_epi32(1)), masks));
+            return;
+        }
+        alignas(16) int32_t k[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(k), index);
+        auto pair = [table](int32_t i) { return reinterpret_cast<const __m64*>(table + i); };
+        const __m128 pairs01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(k[0])), pair(k[1]));
+        const __m128 pairs23 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(k[2])), pair(k[3]));
+        at = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0));
+        next = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+};
+
 // The interpolated waves for four phases at once: lane by lane the same single-precision
 // operations, in the same order, as COscillator's sawAt, pulseAt, triAt and sineAt.
 struct CInterpolation {
-    __m128i i;
-    __m128i i1;
     __m128 w;
     __m128 wInv;
 
-    CInterpolation(__m128i index, __m128i fraction)
-        : i(index), i1(_mm_and_si128(_mm_add_epi32(index, _mm_set1_epi32(1)), waveMask())),
-          w(_mm_mul_ps(_mm_cvtepi32_ps(fraction), _mm_set1_ps(COscillator::kFractionWeight))),
+    explicit CInterpolation(__m128i fraction)
+        : w(_mm_mul_ps(_mm_cvtepi32_ps(fraction), _mm_set1_ps(COscillator::kFractionWeight))),
           wInv(_mm_sub_ps(_mm_set1_ps(1.0f), w)) {}
 
-    static __m128i waveMask() { return _mm_set1_epi32(SynthTables::kWaveMask); }
-    static __m128i offset(__m128i index, int32_t o) {
-        return _mm_and_si128(_mm_add_epi32(index, _mm_set1_epi32(o)), waveMask());
-    }
     __m128 mix(__m128 at0, __m128 at1) const {
         return _mm_add_ps(_mm_mul_ps(wInv, at0), _mm_mul_ps(w, at1));
+    }
+    // The table pair at step i and at step i + o, both within one period.
+    static CTablePairs waveAt(const float* table, __m128i i, int32_t o = 0) {
+        const __m128i mask = _mm_set1_epi32(SynthTables::kWaveMask);
+        return {table, _mm_and_si128(_mm_add_epi32(i, _mm_set1_epi32(o)), mask),
+                SynthTables::kWaveMask};
     }
 };
 
@@ -89,8 +112,8 @@ struct CSawWave {
     const float* s;
     float operator()(int32_t i, int32_t u) const { return COscillator::sawAt(s, i, u); }
     __m128 operator()(__m128i i, __m128i u) const {
-        const CInterpolation at(i, u);
-        return at.mix(gather(s, at.i), gather(s, at.i1));
+        const CTablePairs v = CInterpolation::waveAt(s, i);
+        return CInterpolation(u).mix(v.at, v.next);
     }
 };
 
@@ -100,10 +123,11 @@ struct CPulseWave {
     float dc;
     float operator()(int32_t i, int32_t u) const { return COscillator::pulseAt(s, o, dc, i, u); }
     __m128 operator()(__m128i i, __m128i u) const {
-        const CInterpolation at(i, u);
-        const __m128 d0 = _mm_sub_ps(gather(s, at.i), gather(s, CInterpolation::offset(at.i, o)));
-        const __m128 d1 = _mm_sub_ps(gather(s, at.i1), gather(s, CInterpolation::offset(at.i1, o)));
-        return _mm_add_ps(at.mix(d0, d1), _mm_set1_ps(dc));
+        const CTablePairs v = CInterpolation::waveAt(s, i);
+        const CTablePairs shifted = CInterpolation::waveAt(s, i, o);
+        const __m128 d0 = _mm_sub_ps(v.at, shifted.at);
+        const __m128 d1 = _mm_sub_ps(v.next, shifted.next);
+        return _mm_add_ps(CInterpolation(u).mix(d0, d1), _mm_set1_ps(dc));
     }
 };
 
@@ -111,13 +135,11 @@ struct CTriWave {
     const float* p;
     float operator()(int32_t i, int32_t u) const { return COscillator::triAt(p, i, u); }
     __m128 operator()(__m128i i, __m128i u) const {
-        constexpr int32_t kHalf = SynthTables::kWaveSize / 2;
-        const CInterpolation at(i, u);
-        const __m128 e0 =
-            _mm_sub_ps(gather(p, at.i), gather(p, CInterpolation::offset(at.i, kHalf)));
-        const __m128 e1 =
-            _mm_sub_ps(gather(p, at.i1), gather(p, CInterpolation::offset(at.i1, kHalf)));
-        return _mm_mul_ps(at.mix(e0, e1), _mm_set1_ps(0.5f));
+        const CTablePairs v = CInterpolation::waveAt(p, i);
+        const CTablePairs opposite = CInterpolation::waveAt(p, i, SynthTables::kWaveSize / 2);
+        const __m128 e0 = _mm_sub_ps(v.at, opposite.at);
+        const __m128 e1 = _mm_sub_ps(v.next, opposite.next);
+        return _mm_mul_ps(CInterpolation(u).mix(e0, e1), _mm_set1_ps(0.5f));
     }
 };
 
@@ -125,11 +147,9 @@ struct CSineWave {
     const float* s;
     float operator()(int32_t i, int32_t u) const { return COscillator::sineAt(s, i, u); }
     __m128 operator()(__m128i i, __m128i u) const {
-        const CInterpolation at(i, u);
         const __m128i j = _mm_add_epi32(_mm_slli_epi32(i, 4), _mm_srli_epi32(u, 12));
-        const __m128i j1 = _mm_and_si128(_mm_add_epi32(j, _mm_set1_epi32(1)),
-                                         _mm_set1_epi32(SynthFixedTables::kFineSize - 1));
-        return at.mix(gather(s, j), gather(s, j1));
+        const CTablePairs v(s, j, SynthFixedTables::kFineSize - 1);
+        return CInterpolation(u).mix(v.at, v.next);
     }
 };
 
@@ -164,7 +184,8 @@ void COscillator::renderBlock(float* out, int n) {
     if (n <= 0)
         return;
     const auto phase = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
-    const auto step = static_cast<uint32_t>((int64_t{increment} << kFractionBits) + incrementFraction);
+    const auto step =
+        static_cast<uint32_t>((int64_t{increment} << kFractionBits) + incrementFraction);
     // The closed form needs a step below one period (at most one wrap per sample) that carries
     // into the table step at most once; the noise wave changes at wraps. Otherwise: sample by
     // sample.

@@ -153,14 +153,15 @@ class RunRendering : public ::testing::TestWithParam<VoiceCase> {};
 
 TEST_P(RunRendering, MatchesThePerSamplePipelineBitForBit) {
     const std::vector<float> runs = playPhrase(GetParam(), &CTavornSynth::renderBlock);
-    const std::vector<float> reference = playPhrase(GetParam(), &CTavornSynth::renderBlockPerSample);
+    const std::vector<float> reference =
+        playPhrase(GetParam(), &CTavornSynth::renderBlockPerSample);
     ASSERT_EQ(runs.size(), reference.size());
     size_t firstDifference = runs.size();
     for (size_t k = 0; k < runs.size() && firstDifference == runs.size(); ++k)
         if (std::memcmp(&runs[k], &reference[k], sizeof(float)) != 0)
             firstDifference = k;
-    EXPECT_EQ(firstDifference, runs.size()) << "runs " << runs[firstDifference] << ", per sample "
-                                            << reference[firstDifference];
+    EXPECT_EQ(firstDifference, runs.size())
+        << "runs " << runs[firstDifference] << ", per sample " << reference[firstDifference];
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, RunRendering, ::testing::ValuesIn(kVoices),
