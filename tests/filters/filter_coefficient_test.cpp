@@ -61,6 +61,38 @@ TEST(FilterMoogTest, TuningAtTheEndsOfTheCutoffRange) {
     }
 }
 
+// Moog2: p = fr + 0.8 fr (1 - fr), q = 0.95 r (1 + 0.5 q1 (1 - q1 + 5.6 q1^2)) with q1 = 1 - fr.
+// Ch12db: f = sin(pi c / rate), damp = 1 - 0.95 r.
+TEST(FilterCoefficientTest, Moog2AndCh12dbFollowTheirClosedForms) {
+    struct Case {
+        float cutoff;
+        float resonance;
+        float moog2P;
+        float moog2Q;
+        float ch12dbF;
+        float ch12dbDamp;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 0.0f, 3.61f, 0.0f, 0.05f},
+        {11025.0f, 1.0f, 0.7f, 1.40125f, 0.70710678f, 0.05f},
+        {22050.0f, 0.5f, 1.0f, 0.475f, 1.0f, 0.525f},
+        {5512.5f, 0.0f, 0.4f, 0.0f, 0.38268343f, 1.0f},
+        {30000.0f, 2.0f, 1.0f, 0.95f, 1.0f, 0.05f}, // both clamps
+    };
+    SynthRate rate = makeSynthRate(44100.0f);
+    CFilterMoog2 moog2(&rate);
+    CFilterCh12db ch12db(&rate);
+    for (const Case& c : cases) {
+        moog2.setCutoff(c.cutoff, c.resonance);
+        ch12db.setCutoff(c.cutoff, c.resonance);
+        SCOPED_TRACE(::testing::Message() << "cutoff " << c.cutoff << " resonance " << c.resonance);
+        EXPECT_NEAR(moog2.getP(), c.moog2P, 1e-6f);
+        EXPECT_NEAR(moog2.getQ(), c.moog2Q, 1e-5f);
+        EXPECT_NEAR(ch12db.getF(), c.ch12dbF, 1e-6f);
+        EXPECT_NEAR(ch12db.getDamp(), c.ch12dbDamp, 1e-6f);
+    }
+}
+
 TEST(FilterCubicClipTest, FollowsTheCubicInsideSqrtTwoAndSaturatesBeyond) {
     constexpr float kSaturation = 0.94280904f; // sqrt(2) * 2/3
     struct Case {
