@@ -106,6 +106,11 @@ void checkIdentity(CPluginInstance& plugin, CCheckReport& report) {
         report.check(got == c.expected, "canDo " + quoted(c.text),
                      "got " + std::to_string((long long)got));
     }
+    // effProcessEvents answers 1 always, an empty or missing list included.
+    VstEvents none = {};
+    report.check(plugin.dispatch(effProcessEvents, 0, 0, &none) == 1 &&
+                     plugin.dispatch(effProcessEvents, 0, 0, nullptr) == 1,
+                 "processEvents answers 1, also without a list");
 }
 
 // Every text the host asks for fits its limit: terminated within limit + 1 bytes, and not one
