@@ -26,13 +26,6 @@ void COscillator::setWave(int value) {
     wave = value < kSaw ? kSaw : (value > kNoise ? kNoise : value);
 }
 
-void COscillator::setPulseWidth(int width) {
-    pulseWidth = width < 0 ? 0 : (width > 65535 ? 65535 : width);
-    const int s = pulseWidth >> 4;
-    pulseOffset = fixed->pulseOffsetTable[s];
-    pulseDc = fixed->pulseDcTable[s];
-}
-
 void COscillator::restartFrom(const COscillator& master) {
     // The master wrapped overshoot/step of a sample before the next sample; this oscillator
     // restarted at that instant and has since covered the same share of its own step.

@@ -136,6 +136,14 @@ inline float COscillator::waveValue() const {
     }
 }
 
+// Inline: pulse-width modulation sets it every sample.
+inline void COscillator::setPulseWidth(int width) {
+    pulseWidth = width < 0 ? 0 : (width > 65535 ? 65535 : width);
+    const int s = pulseWidth >> 4;
+    pulseOffset = fixed->pulseOffsetTable[s];
+    pulseDc = fixed->pulseDcTable[s];
+}
+
 inline void COscillator::advancePhase() {
     phaseFraction += incrementFraction;
     if (phaseFraction > 0xFFFF) {
