@@ -36,7 +36,9 @@ void CTavornSynth::updateArpStepSamples(VstInt32 ms) {
 void CTavornSynth::setCutoffTarget(float cutoff) {
     if (!std::isfinite(cutoff))
         return;
-    if (cutoff == live.cutoff) {
+    // A live cutoff gone non-finite (a hostile record) cannot ramp: take the target at once.
+    if (!std::isfinite(live.cutoff) || cutoff == live.cutoff) {
+        live.cutoff = cutoff;
         cutoffStep = 0.0f;
         return;
     }

@@ -121,18 +121,20 @@ void CTavornSynth::setSampleRate(float newRate) {
     if (!std::isfinite(newRate) || newRate <= 0.0f)
         return;
     AudioEffectX::setSampleRate(newRate);
-    if (newRate == synthRate.sampleRate)
+    // The instance runs at the rate its tables can be built for, so pitch and times agree.
+    const float rate = SynthTables::usableRate(newRate);
+    if (rate == synthRate.sampleRate)
         return;
-    synthRate.set(newRate);
-    tables = &SynthTables::forRate(newRate);
+    synthRate.set(rate);
+    tables = &SynthTables::forRate(rate);
     for (COscillator* oscillator : oscillators)
         oscillator->setTables(tables);
-    rampFactor = static_cast<float>(1.0 / (0.05 * newRate));
-    filter8580->setRate(newRate);
-    filterBw24db->setRate(newRate);
-    ampEnvelope->setSampleRate(newRate);
-    modEnvelope->setSampleRate(newRate);
-    lfo->setSampleRate(newRate);
+    rampFactor = static_cast<float>(1.0 / (0.05 * rate));
+    filter8580->setRate(rate);
+    filterBw24db->setRate(rate);
+    ampEnvelope->setSampleRate(rate);
+    modEnvelope->setSampleRate(rate);
+    lfo->setSampleRate(rate);
     updateArpStepSamples(live.arpSpeed);
     updateGlideSamples(live.glideSpeed);
 }

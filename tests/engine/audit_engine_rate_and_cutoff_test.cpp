@@ -14,7 +14,6 @@ namespace {
 // with them the envelopes, LFO, arpeggio, glide and filters) must follow the same rate, or a
 // note's pitch and its times disagree.
 TEST(SampleRateOutsideTheTableRange, InstanceWorksAtTheRateOfItsTables) {
-    GTEST_SKIP() << "setSampleRate keeps the raw rate while the tables clamp it (reported)";
     for (float rate : {500.0f, 2000000.0f}) {
         CSynthHarness h;
         h->setSampleRate(rate);
@@ -30,7 +29,6 @@ TEST(SampleRateOutsideTheTableRange, InstanceWorksAtTheRateOfItsTables) {
 // A record whose cutoff is NaN leaves the live cutoff NaN; a later "Cutoff" change must still
 // set the filter's cutoff instead of ramping from NaN for ever.
 TEST(CutoffRamp, ChangeAfterANaNLiveCutoffReachesItsTarget) {
-    GTEST_SKIP() << "setCutoffTarget ramps from a NaN live cutoff with a NaN step (reported)";
     CSynthHarness h;
     h->programs[2].cutoff = std::numeric_limits<float>::quiet_NaN();
     h->setProgram(2);
