@@ -47,7 +47,9 @@ void AEffGUIEditor::close() {
 void AEffGUIEditor::idle() {
     uiThread = std::this_thread::get_id();
     lastHostIdle = nowMilliseconds();
-    runIdleWork();
+    // When the back end's thread holds the lock it is doing this very work, possibly calling
+    // the host; waiting for it here could deadlock a host that answers on this thread.
+    tryRunIdleWork();
 }
 
 unsigned AEffGUIEditor::millisecondsSinceHostIdle() const {
