@@ -62,7 +62,8 @@ public:
     void updateArpStepSamples(VstInt32 ms); // arpStepSamples from a step length
     void pushEnvelopeTimes();               // both envelopes' setTimes from the live settings
     void pushLfoSettings();                 // CLfo::set from the live settings
-    // Hands mode to the unit of filter type when that type takes modes (1, 3, 4, 6).
+    // Hands mode to the unit of filter type when that type takes modes (1, 3, 4, 6); for the
+    // other types it does nothing.
     void setFilterUnitMode(VstInt32 type, VstInt32 mode);
     // The mode the unit of filter type holds; 0 for the types without modes.
     VstInt32 getFilterUnitMode(VstInt32 type) const;

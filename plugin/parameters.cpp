@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t kFilterTypeDirty = 1;
-
 // Dirty, Moog2, Ch12db and 8580 filter in one of four modes; the other types take none.
 bool filterTypeTakesModes(int32_t type) {
     return type == 1 || type == 3 || type == 4 || type == 6;
@@ -90,11 +88,8 @@ float CTavornSynth::getParameter(VstInt32 index) {
 // and the live settings keep (0 for the types without modes).
 void CTavornSynth::storeFilterMode(VstInt32 mode) {
     const int32_t type = live.filterType;
-    int32_t stored = 0;
-    if (filterTypeTakesModes(type)) {
-        setFilterUnitMode(type, mode);
-        stored = type == kFilterTypeDirty ? getFilterUnitMode(type) : mode;
-    }
+    setFilterUnitMode(type, mode);
+    const int32_t stored = getFilterUnitMode(type);
     live.filterMode = stored;
     programs[currentProgram].filterMode = stored;
 }

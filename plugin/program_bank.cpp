@@ -116,10 +116,6 @@ void limitListIndices(LiveSettings& s) {
     }
 }
 
-bool filterTypeTakesModes(int32_t type) {
-    return type == 1 || type == 3 || type == 4 || type == 6;
-}
-
 } // namespace
 
 void CTavornSynth::initPrograms() {
@@ -157,8 +153,7 @@ void CTavornSynth::applyProgram(VstInt32 program) {
     pushLfoSettings();
     pushEnvelopeTimes();
     // The selected filter plays in the program's mode, not the one last set by hand.
-    if (filterTypeTakesModes(live.filterType))
-        setFilterUnitMode(live.filterType, live.filterMode);
+    setFilterUnitMode(live.filterType, live.filterMode);
 
     if (editor && editor->isOpen())
         for (VstInt32 index = 0; index < kNumParams; ++index)
