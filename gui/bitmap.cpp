@@ -1,6 +1,6 @@
 #include "gui/bitmap.h"
 
-CBitmap::CBitmap(int resourceId) : resourceId(resourceId) {
+CBitmap::CBitmap(int resourceId) {
     loadBitmapResource(resourceId, pixels);
 }
 

@@ -15,7 +15,6 @@ public:
     void forget();
     int getReferences() const { return references; }
 
-    int getResourceId() const { return resourceId; }
     bool isLoaded() const { return !pixels.isEmpty(); }
     int getWidth() const { return pixels.width(); }
     int getHeight() const { return pixels.height(); }
@@ -24,7 +23,6 @@ public:
 private:
     ~CBitmap() = default;
 
-    int resourceId;
     int references = 1;
     CPixelBuffer pixels;
 };

@@ -57,7 +57,6 @@ public:
     }
     // Draws over its whole rectangle; otherwise the frame restores the background first.
     bool isOpaque() const { return opaque; }
-    void setOpaque(bool state) { opaque = state; }
 
     void attach(CFrame* owner) { frame = owner; }
     CFrame* getFrame() const { return frame; }

@@ -15,7 +15,6 @@ void CDrawContext::setFont(CFontId font) {
 }
 
 void CDrawContext::setFontColor(CColor colour) {
-    fontColour = colour;
     textPainter.setTextColor(colour);
 }
 

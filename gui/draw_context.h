@@ -27,12 +27,10 @@ public:
 
     // Where the context's (0, 0) lies in the target.
     CPoint offset;
-    CPixelBuffer& getTarget() { return target; }
 
 private:
     CPixelBuffer& target;
     CTextPainter& textPainter;
     CColor fillColour;
-    CColor fontColour{255, 255, 255, 255};
     int currentFont = -1;
 };

@@ -19,8 +19,6 @@ public:
     CTextPainter& textPainter() override { return painter; }
     void captureMouse(bool state) override;
 
-    HWND getWindow() const { return window; }
-
 private:
     explicit CWin32Window(CFrame* frame) : frame(frame) {}
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -24,8 +24,6 @@ public:
     void handleEvents() override;
     CTextPainter& textPainter() override { return painter; }
 
-    Window getWindow() const { return window; }
-
 private:
     CX11Window(CFrame* frame, Display* display, Window window, XImage* image);
     void handleEvent(XEvent& event);

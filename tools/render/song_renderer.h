@@ -25,7 +25,6 @@ public:
     CSongRenderer& operator=(const CSongRenderer&) = delete;
 
     int64_t totalFrames() const { return frames; }
-    const std::vector<CTimedMidi>& messages() const { return timed; }
 
     // Renders every block and hands each, interleaved stereo, to sink(samples, frames); stops
     // early (returning false) when stop becomes non-zero.
