@@ -233,7 +233,7 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
                                    float opt) {
     switch (opcode) {
     case effProcessEvents:
-        return processEvents(static_cast<VstEvents*>(ptr)); // a null list is the plug-in's to answer
+        return processEvents(static_cast<VstEvents*>(ptr));
     case effCanBeAutomated:
         return canParameterBeAutomated(index) ? 1 : 0;
     case effGetNumProgramCategories:

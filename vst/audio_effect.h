@@ -145,7 +145,8 @@ public:
                          float opt) override;
 
     // --- 2.x operations called by the host ---
-    // Audio thread, just before the block the events belong to; events is never null.
+    // Audio thread, just before the block the events belong to. events is the host's pointer as
+    // it came, so it may be null.
     virtual VstInt32 processEvents(VstEvents* /*events*/) { return 0; }
     // The rest run on the UI thread (or a host's scanning thread). Text buffers are never null;
     // index is within 0..numPrograms-1 for getProgramNameIndexed.
