@@ -14,8 +14,23 @@ constexpr int kNumEditorParameters = 64;
 constexpr int kNumControlPlaces = 64;
 extern const ControlPlace kControlPlaces[kNumControlPlaces];
 
-// The on/off parameters: 8, 17, 18, 24, 25, 31, 32 and 46.
-bool isSwitchParameter(int index);
+// The on/off parameters: 8, 17, 18, 24, 25, 31, 32 and 46. This one list decides each control's
+// kind in the layout and how the editor passes its values on.
+constexpr bool isSwitchParameter(int index) {
+    switch (index) {
+    case 8:
+    case 17:
+    case 18:
+    case 24:
+    case 25:
+    case 31:
+    case 32:
+    case 46:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // A knob's value label: 2 pixels in from each side, 2 pixels below the knob, 14 pixels high.
 inline CRect labelRectOf(const CRect& knob) {
