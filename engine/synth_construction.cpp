@@ -50,10 +50,6 @@ CTavornSynth::CTavornSynth(audioMasterCallback audioMaster, EditorFactory makeEd
 
     initPrograms();
 
-    pendingOffset = 0;
-    filterUpdateCounter = 0;
-    currentNote = -1;
-
     if (audioMaster) {
         setNumInputs(0);
         setNumOutputs(2);
@@ -72,8 +68,6 @@ CTavornSynth::~CTavornSynth() {
     setEditor(nullptr);
     for (COscillator* oscillator : oscillators)
         delete oscillator;
-    ampEnvelope->reset();
-    modEnvelope->reset();
     delete ampEnvelope;
     delete modEnvelope;
     delete lfo;
