@@ -6,8 +6,6 @@
 #include "units/lfo.h"
 #include "units/oscillator.h"
 
-#include <algorithm>
-
 namespace {
 
 // Parameter indices that MIDI controllers drive.
@@ -119,8 +117,8 @@ void CTavornSynth::startNote(int32_t note, int32_t velocity) {
     for (int j = 0; j < kNumOscillators; ++j) {
         const OscSettings& osc = live.osc[j];
         pulseWidthBase[j] = osc.pulseWidth;
-        oscillators[j]->setPulseWidth(std::clamp(osc.pulseWidth, 0, 65535));
-        oscillators[j]->setWave(std::clamp(osc.wave, 0, 4));
+        oscillators[j]->setPulseWidth(osc.pulseWidth);
+        oscillators[j]->setWave(osc.wave);
         oscillators[j]->setSync(osc.sync != 0);
     }
     glideActive = glides;
