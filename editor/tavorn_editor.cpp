@@ -57,17 +57,12 @@ bool CTavornEditor::open(void* parentWindow) {
         knobBitmap = new CBitmap(kKnobId);
     if (!switchBitmap)
         switchBitmap = new CBitmap(kSwitchId);
-    for (int i = 0; i < kNumEditorParameters; ++i) {
-        knobs[i] = switches[i] = nullptr;
-        labels[i] = nullptr;
-        pendingFlags[i] = false;
-    }
+    // Values recorded for an earlier window are dropped: every value is read afresh here.
+    for (std::atomic<bool>& pending : pendingFlags)
+        pending = false;
     createControls();
-    for (int i = 0; i < kNumEditorParameters; ++i) {
-        if (knobs[i])
-            static_cast<CKnob*>(knobs[i])->setZoomFactor(kZoomFactor);
+    for (int i = 0; i < kNumEditorParameters; ++i)
         applyParameter(i, effect->getParameter(i));
-    }
     return true;
 }
 
@@ -78,9 +73,11 @@ void CTavornEditor::createControls() {
             switches[index] = new COnOffButton(place.rect, this, index, switchBitmap, 0);
             frame->addView(switches[index]);
         } else {
-            knobs[index] =
+            auto* knob =
                 new CAnimKnob(place.rect, this, index, kKnobFrames, kKnobFrameHeight, knobBitmap);
-            frame->addView(knobs[index]);
+            knob->setZoomFactor(kZoomFactor);
+            knobs[index] = knob;
+            frame->addView(knob);
             labels[index] = new CLabel(labelRectOf(place.rect));
             frame->addView(labels[index]);
         }
