@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int64_t kMaxPitch = 14399; // cents; the top of the pitch tables
 constexpr int64_t kMaxPulseWidth = 65535;
 constexpr float kMixClamp = 2.0f;      // bound of one oscillator's contribution to the mix
 constexpr float kMixScale = 0.333333f; // the float nearest 0.333333, not exactly one third
@@ -173,7 +172,7 @@ void CTavornSynth::renderSample(float& outLeft, float& outRight) {
 // tables, so an unchanged pitch keeps them.
 inline void CTavornSynth::setOscillatorPitch(int j, int64_t cents) {
     COscillator& oscillator = *oscillators[j];
-    const auto pitch = static_cast<int32_t>(clampInt(cents, 0, kMaxPitch));
+    const auto pitch = static_cast<int32_t>(clampInt(cents, 0, SynthTables::kMaxPitch));
     if (pitch != oscillator.getPitch())
         oscillator.setPitch(pitch);
 }
