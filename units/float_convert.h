@@ -18,12 +18,6 @@ inline int32_t saturatingTrunc(float value) {
     return static_cast<int32_t>(value);
 }
 
-// Adds 0.5 (the sum rounded to float), then truncates toward zero.
-inline int32_t saturatingAddHalfTrunc(float value) {
-    const float shifted = value + 0.5f;
-    return saturatingTrunc(shifted);
-}
-
 // Rounds to the nearest integer, ties to even.
 inline int32_t saturatingRoundEven(float value) {
     if (!(value == value))

@@ -44,8 +44,6 @@ public:
     int getPhaseIndex() const { return phaseIndex; }
     int getPhaseFraction() const { return phaseFraction; }
     uint32_t getNoiseRegister() const { return noiseRegister; }
-    bool getSync() const { return sync; }
-    const COscillator* getLink() const { return link; }
 
 private:
     float waveValue() const;
