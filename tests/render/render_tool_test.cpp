@@ -216,6 +216,14 @@ TEST_F(RenderTool, ProgramAndBankFilesRoundTripByteForByte) {
     EXPECT_EQ(c[31], 7);
 }
 
+// The extension chooses the form whatever its case: .FxB accepted as a bank name is saved as one.
+TEST_F(RenderTool, SaveWritesABankForABankExtensionInAnyCase) {
+    ASSERT_EQ(run("--save " + path("mixed.FxB")).exitCode, 0);
+    Bytes bank = read(path("mixed.FxB"));
+    ASSERT_EQ(bank.size(), 160u + 42496u);
+    EXPECT_EQ(std::string(bank.begin() + 8, bank.begin() + 12), "FBCh");
+}
+
 // A parameter-list program (FxCk) as other hosts write it.
 Bytes parameterListProgram(const std::vector<float>& values, const char* id = "QxMb") {
     Bytes out;

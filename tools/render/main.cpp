@@ -28,11 +28,6 @@ void requestStop(int) {
     stopRequested = 1;
 }
 
-bool endsWithBank(const std::string& path) {
-    return path.size() >= 4 && (path.compare(path.size() - 4, 4, ".fxb") == 0 ||
-                                path.compare(path.size() - 4, 4, ".FXB") == 0);
-}
-
 void listParameters(CPluginInstance& plugin) {
     CParameterSetter setter(plugin);
     std::printf("%-5s %-10s %-10s %-6s %s\n", "index", "name", "display", "label", "normalised");
@@ -99,9 +94,8 @@ int run(const CRenderOptions& options) {
         renderSong(options, song, plugin);
 
     if (!options.savePath.empty())
-        writeFileAtomically(options.savePath, endsWithBank(options.savePath)
-                                                  ? CPresetFile::bankFile(plugin)
-                                                  : CPresetFile::programFile(plugin));
+        writeFileAtomically(options.savePath, options.saveBank ? CPresetFile::bankFile(plugin)
+                                                               : CPresetFile::programFile(plugin));
     return kExitOk;
 }
 

@@ -128,7 +128,8 @@ CRenderOptions parseRenderOptions(int argc, char** argv) {
             options.listParameters = true;
         } else if (arg == "--save") {
             options.savePath = value();
-            if (!endsWith(options.savePath, ".fxp") && !endsWith(options.savePath, ".fxb"))
+            options.saveBank = endsWith(options.savePath, ".fxb");
+            if (!options.saveBank && !endsWith(options.savePath, ".fxp"))
                 usageError("--save takes a .fxp or .fxb file name, not '" + options.savePath + "'");
         } else if (arg == "-q" || arg == "--quiet") {
             options.quiet = true;

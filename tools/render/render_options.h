@@ -22,6 +22,7 @@ struct CRenderOptions {
     double maxSeconds = 3600.0;
     bool listParameters = false;
     std::string savePath;
+    bool saveBank = false; // savePath names a .fxb bank, else a .fxp program
     bool quiet = false;
     bool help = false;
 };
