@@ -1,6 +1,7 @@
 // Cost of each filter unit: ns per sample of process (item = one sample) and of one setCutoff,
 // and the cost of a resonant tail decaying through the denormal range with the render loop's
 // flush-to-zero and denormals-are-zero mode against the same tail without it.
+#include "engine/float_mode_guard.h"
 #include "units/filter_8580.h"
 #include "units/filter_bw24db.h"
 #include "units/filter_ch12db.h"
@@ -20,8 +21,9 @@
 namespace {
 
 constexpr int kBlockSize = 4096;
-constexpr unsigned kFlushToZero = 0x8000;
-constexpr unsigned kDenormalsAreZero = 0x0040;
+// The render loop's denormal bits, set or cleared around the measurement.
+constexpr unsigned kDenormalBits =
+    CFloatModeGuard::kFlushToZero | CFloatModeGuard::kDenormalsAreZero;
 
 SynthRate rateAt44100() {
     SynthRate rate;
@@ -94,8 +96,7 @@ template <typename Unit> void BM_DenormalTail(benchmark::State& state) {
     const bool flush = state.range(0) != 0;
     const SynthRate rate = rateAt44100();
     const Unit primed = primedTail<Unit>(rate); // primed without flushing, so it is denormal
-    _mm_setcsr(flush ? (saved | kFlushToZero | kDenormalsAreZero)
-                     : (saved & ~(kFlushToZero | kDenormalsAreZero)));
+    _mm_setcsr(flush ? (saved | kDenormalBits) : (saved & ~kDenormalBits));
     for (auto _ : state) {
         Unit unit = primed;
         float sum = 0.0f;
