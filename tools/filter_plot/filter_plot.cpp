@@ -32,6 +32,11 @@ struct TypeSheet {
     std::vector<Panel> panels;
 };
 
+// Point i of the logarithmic frequency grid, in Hz.
+double gridFrequency(int i) {
+    return kLowestHz * std::pow(kHighestHz / kLowestHz, i / (kFrequencyPoints - 1.0));
+}
+
 std::vector<Panel> modePanels() {
     return {{"Low", 0, 0.0f}, {"Band", 1, 0.0f}, {"High", 2, 0.0f}, {"Notch", 3, 0.0f}};
 }
@@ -48,9 +53,7 @@ bool writeSheet(const std::string& folder, const TypeSheet& sheet) {
                     kResponseLength);
                 std::vector<double> curve;
                 for (int i = 0; i < kFrequencyPoints; ++i) {
-                    const double f =
-                        kLowestHz * std::pow(kHighestHz / kLowestHz, i / (kFrequencyPoints - 1.0));
-                    const double gain = magnitudeAt(h, f, kRate);
+                    const double gain = magnitudeAt(h, gridFrequency(i), kRate);
                     curve.push_back(20.0 * std::log10(std::max(gain, 1e-9)));
                 }
                 char name[96];
@@ -67,7 +70,7 @@ bool writeSheet(const std::string& folder, const TypeSheet& sheet) {
     }
     out << '\n';
     for (int i = 0; i < kFrequencyPoints; ++i) {
-        out << kLowestHz * std::pow(kHighestHz / kLowestHz, i / (kFrequencyPoints - 1.0));
+        out << gridFrequency(i);
         for (const std::vector<double>& curve : curves) {
             out << '\t' << curve[static_cast<size_t>(i)];
         }
