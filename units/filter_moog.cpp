@@ -14,7 +14,7 @@ void CFilterMoog::setCutoff(float newCutoff, float resonance) {
         reset();
     }
     const float c = filter_common::clampInput(newCutoff, 0.0f, rate->nyquist);
-    res = filter_common::clampInput(resonance, 0.0f, 1.0f) * kResonanceScale;
+    const float res = filter_common::clampInput(resonance, 0.0f, 1.0f) * kResonanceScale;
     const float fr = c * rate->invNyquist;
     k = 3.6f * fr - 1.6f * fr * fr - 1.0f;
     p = (k + 1.0f) * 0.5f;

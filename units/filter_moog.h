@@ -34,7 +34,6 @@ public:
 private:
     const SynthRate* rate;
     float cutoff = 0.0f;
-    float res = 0.0f;
     float p = 0.0f;
     float k = 0.0f;
     float r = 0.0f;

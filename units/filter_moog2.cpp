@@ -14,7 +14,7 @@ void CFilterMoog2::setCutoff(float newCutoff, float resonance) {
     }
     const float c = filter_common::clampInput(newCutoff, 0.0f, rate->nyquist);
     const float r = filter_common::clampInput(resonance, 0.0f, 1.0f);
-    res = r * kResonanceScale;
+    const float res = r * kResonanceScale;
     const float fr = c * rate->invNyquist;
     const float q1 = 1.0f - fr;
     p = fr + 0.8f * fr * q1;

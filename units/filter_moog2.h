@@ -46,7 +46,6 @@ public:
 private:
     const SynthRate* rate;
     float cutoff = 0.0f;
-    float res = 0.0f;
     int mode = 0;
     float f = 0.0f;
     float p = 0.0f;
