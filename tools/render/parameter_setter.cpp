@@ -122,11 +122,11 @@ float CParameterSetter::resolve(VstInt32 index, const std::string& text,
     // List parameters may have names that read as numbers ("8580"): numbers are searched for
     // only where the plug-in displays numbers.
     bool okLow = false, okHigh = false;
-    displayedNumberAt(index, 0.0f, okLow);
-    displayedNumberAt(index, 1.0f, okHigh);
+    double low = displayedNumberAt(index, 0.0f, okLow);
+    double high = displayedNumberAt(index, 1.0f, okHigh);
     plugin.setParameter(index, before);
     if (okLow && okHigh && parseNumber(withoutLabel(wanted, label(index)), number))
-        return resolveNumber(index, number, where);
+        return resolveNumber(index, number, low, high, where);
 
     std::string choices;
     for (int step = 0; step <= kListScanSteps; ++step) {
@@ -142,21 +142,16 @@ float CParameterSetter::resolve(VstInt32 index, const std::string& text,
     fail(where, "no value shows as '" + wanted + "' (values: " + choices + ")");
 }
 
-float CParameterSetter::resolveNumber(VstInt32 index, double target, const std::string& where) {
-    float before = plugin.getParameter(index);
-    bool ok = false;
-    double low = displayedNumberAt(index, 0.0f, ok);
-    double high = displayedNumberAt(index, 1.0f, ok);
+float CParameterSetter::resolveNumber(VstInt32 index, double target, double low, double high,
+                                      const std::string& where) {
     bool rising = high >= low;
     double minimum = rising ? low : high;
     double maximum = rising ? high : low;
     // Allow for the display's rounding at the ends of the range.
     double slack = 1e-6 * std::max(1.0, std::fabs(maximum - minimum));
-    if (target < minimum - slack || target > maximum + slack) {
-        plugin.setParameter(index, before);
+    if (target < minimum - slack || target > maximum + slack)
         fail(where, "value " + numberText(target) + " is outside its range (" +
                         numberText(minimum) + " to " + numberText(maximum) + ")");
-    }
     // Bisection for the first x whose displayed value reaches the target.
     float below = 0.0f, above = 1.0f;
     double belowValue = low, aboveValue = high;

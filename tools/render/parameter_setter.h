@@ -31,7 +31,9 @@ public:
     std::string label(VstInt32 index) const;
 
 private:
-    float resolveNumber(VstInt32 index, double target, const std::string& context);
+    // The normalised value that displays target; low and high are the displays at 0 and 1.
+    float resolveNumber(VstInt32 index, double target, double low, double high,
+                        const std::string& context);
     double displayedNumberAt(VstInt32 index, float normalised, bool& ok);
 
     CPluginInstance& plugin;
