@@ -223,4 +223,16 @@ TEST(Ramps, CutoffFallsFromNyquistToZeroIn100Samples) {
     EXPECT_EQ(h->live.cutoff, 0.0f);
 }
 
+// A record whose cutoff is NaN leaves the live cutoff NaN; a later "Cutoff" change must still
+// set the filter's cutoff instead of ramping from NaN for ever.
+TEST(CutoffRamp, ChangeAfterANaNLiveCutoffReachesItsTarget) {
+    CSynthHarness h;
+    h->programs[2].cutoff = std::numeric_limits<float>::quiet_NaN();
+    h->setProgram(2);
+    h->setParameter(6, 0.5f);
+    h.render(200);
+    EXPECT_EQ(h->live.cutoff, h->programs[2].cutoff);
+    EXPECT_EQ(h->cutoffStep, 0.0f);
+}
+
 } // namespace

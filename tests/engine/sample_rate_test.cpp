@@ -4,6 +4,7 @@
 #include "units/envelope.h"
 #include "units/lfo.h"
 #include "units/oscillator.h"
+#include "units/synth_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,22 @@ TEST(SampleRate, SameOrInvalidRatesChangeNothing) {
         EXPECT_EQ(h->synthRate.sampleRate, 44100.0f) << rate;
         EXPECT_EQ(h->tables, tables) << rate;
         EXPECT_EQ(h->getSampleRate(), 44100.0f) << rate;
+    }
+}
+
+// Rates the tables cannot be built at are brought into their usable range; the instance's own
+// rate values (and with them the envelopes, LFO, arpeggio, glide and filters) must follow the
+// same rate, or a note's pitch and its times disagree.
+TEST(SampleRateOutsideTheTableRange, InstanceWorksAtTheRateOfItsTables) {
+    for (float rate : {500.0f, 2000000.0f}) {
+        CSynthHarness h;
+        h->setSampleRate(rate);
+        EXPECT_EQ(h->synthRate.sampleRate, h->tables->sampleRate()) << rate;
+        CEnvelope atTableRate;
+        atTableRate.setSampleRate(h->tables->sampleRate());
+        const LiveSettings& l = h->live;
+        atTableRate.setTimes(l.ampAttack, l.ampHold, l.ampDecay, l.ampSustain, l.ampRelease);
+        EXPECT_EQ(h->ampEnvelope->getAttackSamples(), atTableRate.getAttackSamples()) << rate;
     }
 }
 
