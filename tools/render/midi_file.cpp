@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/render/big_endian.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -12,14 +13,6 @@ constexpr uint8_t kMetaEvent = 0xFF;
 constexpr uint8_t kMetaEndOfTrack = 0x2F;
 constexpr uint8_t kMetaTempo = 0x51;
 constexpr uint8_t kMetaTimeSignature = 0x58;
-
-uint32_t bigEndian32(const uint8_t* p) {
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-
-uint16_t bigEndian16(const uint8_t* p) {
-    return (uint16_t)(p[0] << 8 | p[1]);
-}
 
 // Reads the events of one track chunk into a song.
 class CTrackParser {
@@ -174,15 +167,15 @@ void readDivision(uint16_t division, CMidiSong& song, const std::string& fileNam
 CMidiSong CMidiFileReader::parse(const std::vector<uint8_t>& bytes, const std::string& fileName) {
     const uint8_t* data = bytes.data();
     size_t size = bytes.size();
-    if (size < 14 || bigEndian32(data) != 0x4D546864) // "MThd"
+    if (size < 14 || readBigEndian32(data) != 0x4D546864) // "MThd"
         throw CRenderError(kExitBadMidi, fileName + ": not a Standard MIDI File (no MThd header)");
-    uint32_t headerLength = bigEndian32(data + 4);
+    uint32_t headerLength = readBigEndian32(data + 4);
     if (headerLength < 6 || headerLength > size - kChunkHeaderBytes)
         throw CRenderError(kExitBadMidi,
                            fileName + ": bad header length " + std::to_string(headerLength));
     CMidiSong song;
-    song.format = bigEndian16(data + 8);
-    int announcedTracks = bigEndian16(data + 10);
+    song.format = readBigEndian16(data + 8);
+    int announcedTracks = readBigEndian16(data + 10);
     if (song.format > 1)
         throw CRenderError(kExitBadMidi, fileName + ": MIDI file format " +
                                              std::to_string(song.format) +
@@ -191,15 +184,15 @@ CMidiSong CMidiFileReader::parse(const std::vector<uint8_t>& bytes, const std::s
         throw CRenderError(kExitBadMidi, fileName + ": format " + std::to_string(song.format) +
                                              " with " + std::to_string(announcedTracks) +
                                              " tracks");
-    readDivision(bigEndian16(data + 12), song, fileName);
+    readDivision(readBigEndian16(data + 12), song, fileName);
 
     size_t pos = kChunkHeaderBytes + headerLength;
     while (pos < size && song.trackCount < announcedTracks) {
         if (size - pos < kChunkHeaderBytes)
             throw CRenderError(kExitBadMidi, fileName + ": truncated chunk header at byte " +
                                                  std::to_string(pos));
-        uint32_t type = bigEndian32(data + pos);
-        uint32_t length = bigEndian32(data + pos + 4);
+        uint32_t type = readBigEndian32(data + pos);
+        uint32_t length = readBigEndian32(data + pos + 4);
         size_t body = pos + kChunkHeaderBytes;
         if (length > size - body)
             throw CRenderError(kExitBadMidi, fileName + ": chunk at byte " + std::to_string(pos) +

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "tools/render/big_endian.h"
+
 namespace {
 
 void appendQuantity(std::vector<uint8_t>& out, uint64_t value) {
@@ -15,16 +17,6 @@ void appendQuantity(std::vector<uint8_t>& out, uint64_t value) {
     } while (value && count < 10);
     while (count-- > 0)
         out.push_back((uint8_t)(groups[count] | (count ? 0x80 : 0)));
-}
-
-void append32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back((uint8_t)(value >> shift));
-}
-
-void append16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back((uint8_t)(value >> 8));
-    out.push_back((uint8_t)value);
 }
 
 } // namespace
@@ -86,14 +78,14 @@ std::vector<uint8_t> CMidiFileWriter::trackBytes(const std::vector<CEvent>& unso
 
 std::vector<uint8_t> CMidiFileWriter::bytes() const {
     std::vector<uint8_t> out{'M', 'T', 'h', 'd'};
-    append32(out, 6);
-    append16(out, tracks.size() == 1 ? 0 : 1);
-    append16(out, (uint16_t)tracks.size());
-    append16(out, (uint16_t)division);
+    appendBigEndian32(out, 6);
+    appendBigEndian16(out, tracks.size() == 1 ? 0 : 1);
+    appendBigEndian16(out, (uint16_t)tracks.size());
+    appendBigEndian16(out, (uint16_t)division);
     for (const std::vector<CEvent>& events : tracks) {
         std::vector<uint8_t> body = trackBytes(events);
         out.insert(out.end(), {'M', 'T', 'r', 'k'});
-        append32(out, (uint32_t)body.size());
+        appendBigEndian32(out, (uint32_t)body.size());
         out.insert(out.end(), body.begin(), body.end());
     }
     return out;

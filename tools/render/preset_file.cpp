@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/host_common/plugin_instance.h"
+#include "tools/render/big_endian.h"
 #include "tools/render/render_error.h"
 
 namespace {
@@ -41,8 +42,7 @@ public:
 
     int32_t int32At(size_t offset, const char* what) const {
         need(offset, 4, what);
-        const uint8_t* p = bytes.data() + offset;
-        return (int32_t)((uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]);
+        return (int32_t)readBigEndian32(bytes.data() + offset);
     }
 
     float floatAt(size_t offset, const char* what) const {
@@ -73,10 +73,7 @@ public:
 
 class CPresetWriter {
 public:
-    void int32(int32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back((uint8_t)((uint32_t)value >> shift));
-    }
+    void int32(int32_t value) { appendBigEndian32(bytes, (uint32_t)value); }
     void floatValue(float value) {
         uint32_t bits;
         std::memcpy(&bits, &value, sizeof bits);
@@ -92,9 +89,7 @@ public:
     }
     // Fills in byteSize (the size after the magic and the size field) of a record at start.
     void closeRecord(size_t start) {
-        uint32_t size = (uint32_t)(bytes.size() - start - 8);
-        for (int i = 0; i < 4; ++i)
-            bytes[start + 4 + (size_t)i] = (uint8_t)(size >> (24 - 8 * i));
+        writeBigEndian32(bytes.data() + start + 4, (uint32_t)(bytes.size() - start - 8));
     }
 
     std::vector<uint8_t> bytes;
