@@ -114,8 +114,9 @@ TEST(FilterCubicClipTest, FollowsTheCubicInsideSqrtTwoAndSaturatesBeyond) {
     }
 }
 
-// A hot mix (every oscillator at volume 2 or more) used to drive the Moog feedback loops past the
-// clipper's peak, where the cubic turns back and the loop runs away to infinity.
+// A hot mix (every oscillator at volume 2 or more) drives the Moog feedback loops past the cubic's
+// peak unless the clipper bounds its input; beyond the peak the cubic turns back and the loop runs
+// away to infinity.
 TEST(FilterCubicClipTest, HotMixDoesNotRunTheMoogFeedbackAway) {
     SynthRate rate = makeSynthRate(44100.0f);
     for (float cutoff : {5000.0f, 11025.0f, 22050.0f}) {
