@@ -1,9 +1,8 @@
 // The bank of programs: the default setup, storing the live settings into a record and applying
 // a record to the live settings and units.
 #include "engine/tavorn_synth.h"
-#include "units/lfo.h"
+#include "plugin/parameter_table.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -101,18 +100,17 @@ void copySoundSettings(To& to, const From& from) {
         to.mod[k] = from.mod[k];
 }
 
-// A record of a loaded bank may hold any value; list indices are limited on their way into the
-// live settings, since the loop and the units index tables with them. The record keeps them.
+// A record of a loaded bank may hold any value; list indices are limited to the lists of the
+// parameter table on their way into the live settings, since the loop and the units index tables
+// with them. The record keeps them.
 void limitListIndices(LiveSettings& s) {
-    s.filterType = std::clamp(s.filterType, 0, 7);
-    s.filterMode = std::clamp(s.filterMode, 0, 3);
-    s.arpMode = std::clamp(s.arpMode, -1, 7);
-    for (OscSettings& osc : s.osc)
-        osc.wave = std::clamp(osc.wave, 0, 4);
-    s.lfoWave = std::clamp(s.lfoWave, 0, 4);
-    for (ModSlot& slot : s.mod) {
-        slot.source = std::clamp(slot.source, 0, 5);
-        slot.destination = std::clamp(slot.destination, 0, 15);
+    for (const ParameterInfo& info : kParameterTable) {
+        FieldValue value = readField(info, s);
+        const int32_t limited = limitedListValue(info, value.whole);
+        if (limited != value.whole) {
+            value.whole = limited;
+            writeField(info, value, s);
+        }
     }
 }
 
