@@ -19,7 +19,8 @@ public:
 
     void line(const std::string& text, int number) {
         lineNumber = number;
-        std::istringstream words(text.substr(0, text.find('#')));
+        std::string code = text.substr(0, text.find('#'));
+        std::istringstream words(code);
         std::vector<std::string> tokens;
         for (std::string word; words >> word;)
             tokens.push_back(word);
@@ -32,7 +33,7 @@ public:
             writer = CMidiFileWriter((int)wholeArgument(tokens, 1, 24, 15360));
         } else if (directive == "track") {
             started = true;
-            track = writer.addTrack(tokens.size() > 1 ? text.substr(text.find(tokens[1])) : "");
+            track = writer.addTrack(afterDirective(code));
             cursor = 0;
         } else if (track < 0) {
             fail("'" + directive + "' before the first track");
@@ -100,6 +101,16 @@ private:
         if (value != std::floor(value))
             fail("'" + tokens[index] + "' is not a whole number");
         return (long)value;
+    }
+
+    // What follows the directive word, without the white space around it: a track's name.
+    static std::string afterDirective(const std::string& code) {
+        const char* const space = " \t\r\v\f";
+        size_t directiveEnd = code.find_first_of(space, code.find_first_not_of(space));
+        size_t first = code.find_first_not_of(space, directiveEnd);
+        if (first == std::string::npos)
+            return "";
+        return code.substr(first, code.find_last_not_of(space) - first + 1);
     }
 
     static std::string trimmedNumber(double value) {
