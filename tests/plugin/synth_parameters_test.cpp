@@ -156,8 +156,8 @@ TEST(SetParameter, SideEffectsReachTheUnitsAndDerivedCounts) {
 }
 
 // Each LFO parameter reaches the LFO through its own setter. Re-sending all four settings on a
-// change of wave, pulse width or trigger put the unmodulated speed back into an LFO whose speed a
-// modulation slot was driving.
+// change of wave, pulse width or trigger would put the unmodulated speed back into an LFO whose
+// speed a modulation slot is driving.
 TEST(SetParameter, LfoWaveWidthAndTriggerLeaveAModulatedLfoSpeedAlone) {
     CSynthFixture synth;
     synth->setParameter(47, 1.0f / 6.0f);   // M1 source "Vel."
