@@ -78,9 +78,8 @@ protected:
         std::vector<std::string> names;
         DIR* listing = opendir(dir.c_str());
         while (dirent* entry = readdir(listing))
-            if (entry->d_name[0] != '.' || std::string(entry->d_name).size() > 2)
-                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                    names.push_back(entry->d_name);
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
         closedir(listing);
         return names;
     }
