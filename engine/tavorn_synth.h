@@ -73,7 +73,7 @@ public:
     void storeProgram(VstInt32 program);
     void applyProgram(VstInt32 program);
 
-    // --- Parameters, programs and chunks (plugin/, "params") ---
+    // --- Parameters, programs and chunks (plugin/) ---
     void setParameter(VstInt32 index, float value) override;
     float getParameter(VstInt32 index) override;
     void getParameterName(VstInt32 index, char* text) override;
@@ -88,7 +88,7 @@ public:
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
     void storeFilterMode(VstInt32 mode);
 
-    // --- Host interface (plugin/host_interface.cpp, "shell") ---
+    // --- Host interface (plugin/host_interface.cpp) ---
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
