@@ -2,7 +2,6 @@
 // plus byte views of the bank and the live settings.
 #pragma once
 
-#include <cstring>
 #include <memory>
 #include <vector>
 

@@ -3,7 +3,6 @@
 // tracks (level or pitch every 10 ms) that agree in time.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "tools/host_common/plugin_instance.h"
