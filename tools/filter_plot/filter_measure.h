@@ -36,13 +36,7 @@ class CFilterSet {
 public:
     explicit CFilterSet(float sampleRate) : rate(makeSynthRate(sampleRate)) {}
 
-    const SynthRate& getRate() const { return rate; }
-
-    static bool hasModes(int type) {
-        return type == kFilterDirty || type == kFilterMoog2 || type == kFilterCh12db ||
-               type == kFilter8580;
-    }
-
+    // Types without modes ignore it.
     void setMode(int type, int mode) {
         switch (type) {
         case kFilterDirty:
