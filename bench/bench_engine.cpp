@@ -1,5 +1,6 @@
 // Cost of one instance holding a note, per sample frame, at block size 256: the default
 // program, and a heavy setting (four modulation slots, arpeggio, glide, noise, a filter).
+#include "bench/queue_midi.h"
 #include "engine/tavorn_synth.h"
 #include "units/oscillator.h"
 
@@ -10,19 +11,6 @@
 namespace {
 
 constexpr int kBlockSize = 256;
-
-void queueNote(CTavornSynth& synth, int key) {
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof event;
-    event.midiData[0] = static_cast<char>(0x90);
-    event.midiData[1] = static_cast<char>(key);
-    event.midiData[2] = 100;
-    VstEvents list{};
-    list.numEvents = 1;
-    list.events[0] = reinterpret_cast<VstEvent*>(&event);
-    synth.processEvents(&list);
-}
 
 void heavySetting(CTavornSynth& synth) {
     LiveSettings& s = synth.live;
@@ -48,10 +36,10 @@ void renderHeldNote(benchmark::State& state, bool heavy) {
         heavySetting(synth);
     std::vector<float> left(kBlockSize), right(kBlockSize);
     float* outputs[2] = {left.data(), right.data()};
-    queueNote(synth, 48);
+    queueMidi(synth, 0x90, 48, 100);
     synth.processReplacing(nullptr, outputs, kBlockSize);
     if (heavy)
-        queueNote(synth, 60); // starts a long glide
+        queueMidi(synth, 0x90, 60, 100); // starts a long glide
     for (auto _ : state) {
         synth.processReplacing(nullptr, outputs, kBlockSize);
         benchmark::DoNotOptimize(left.data());

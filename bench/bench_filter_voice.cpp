@@ -3,6 +3,7 @@
 // silent (oscillator volumes 0 after the note-off), where the resonant filter's state decays
 // through the denormal range. The render loop's flush-to-zero mode keeps the tails from costing
 // more than the sounding note.
+#include "bench/queue_midi.h"
 #include "engine/tavorn_synth.h"
 
 #include <benchmark/benchmark.h>
@@ -15,19 +16,6 @@ constexpr int kBlockSize = 256;
 constexpr float kRate = 44100.0f;
 
 enum EPhase { kSounding = 0, kDeepRelease = 1, kSilentInputTail = 2 };
-
-void queueMidi(CTavornSynth& synth, int status, int key, int velocity) {
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof event;
-    event.midiData[0] = static_cast<char>(status);
-    event.midiData[1] = static_cast<char>(key);
-    event.midiData[2] = static_cast<char>(velocity);
-    VstEvents list{};
-    list.numEvents = 1;
-    list.events[0] = reinterpret_cast<VstEvent*>(&event);
-    synth.processEvents(&list);
-}
 
 class CVoiceRun {
 public:
