@@ -25,8 +25,7 @@ void CLabel::setText(const char* newText) {
 }
 
 void CLabel::draw(CDrawContext* context) {
-    context->setFillColor({0, 0, 0, 255});
-    context->fillRect(size);
+    CParamDisplay::draw(context); // the black box
     context->setFont(kNormalFontSmaller);
     context->setFontColor({255, 255, 255, 255});
     context->drawCentredLine(size, text);
