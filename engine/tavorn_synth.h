@@ -31,7 +31,6 @@ public:
 
     static constexpr int kNumOscillators = 3;
     static constexpr int kNumModSlots = 4;
-    static constexpr int kNumFilterTypes = 8;             // 0 = none, 1..7 = a unit
     static constexpr int32_t kFilterUpdateInterval = 128; // coefficients every 129 samples
     static constexpr float kInitialSampleRate = 44100.0f;
     static constexpr int kRunLength = 64; // longest run of samples rendered unit by unit
