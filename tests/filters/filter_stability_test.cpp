@@ -203,7 +203,7 @@ TEST(FilterRecoveryTest, NonFiniteSettingsGiveTheClampedCoefficients) {
 // A cutoff that falls from the top of the range to a low value while a square plays (the first
 // coefficient update of a note after the unit sat at its initial cutoff) must not release a
 // transient far above the signal: with one gain in front of both sections the second section
-// amplified the first one's state by the ratio of the two cutoffs' gains, tens of thousands.
+// would amplify the first one's state by the ratio of the two cutoffs' gains, tens of thousands.
 TEST(FilterBw24dbTest, CutoffDropDoesNotReleaseAHugeTransient) {
     SynthRate rate;
     CFilterBw24db filter(&rate);
