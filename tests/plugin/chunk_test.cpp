@@ -19,12 +19,6 @@ VstInt32 load(CTavornSynth& synth, std::vector<unsigned char> bytes, bool isPres
     return synth.setChunk(bytes.data(), static_cast<VstInt32>(bytes.size()), isPreset);
 }
 
-std::string display(CTavornSynth& synth, int index) {
-    char text[9];
-    synth.getParameterDisplay(index, text);
-    return text;
-}
-
 // Edits that touch every kind of field, the nudge-prone default floats left as they are.
 void editSound(CTavornSynth& synth) {
     const struct {

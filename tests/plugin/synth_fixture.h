@@ -1,8 +1,9 @@
 // A CTavornSynth with a stand-in editor that is open and records what the plug-in tells it,
-// plus byte views of the bank and the live settings.
+// plus byte views of the bank and the live settings and the parameters' display texts.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/tavorn_synth.h"
@@ -43,6 +44,13 @@ public:
 
     std::unique_ptr<CTavornSynth> synth;
 };
+
+// The parameter's display text as a host reads it.
+inline std::string display(CTavornSynth& synth, int index) {
+    char text[9];
+    synth.getParameterDisplay(index, text);
+    return text;
+}
 
 inline std::vector<unsigned char> recordBytes(const SynthProgram& record) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&record);

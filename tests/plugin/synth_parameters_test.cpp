@@ -10,12 +10,6 @@
 
 namespace {
 
-std::string display(CTavornSynth& synth, int index) {
-    char text[9];
-    synth.getParameterDisplay(index, text);
-    return text;
-}
-
 constexpr float kMoog = 2.0f / 8.0f;
 constexpr float kDirty = 1.0f / 8.0f;
 constexpr float kCh12db = 4.0f / 8.0f;
