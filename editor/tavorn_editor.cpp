@@ -17,10 +17,6 @@ AEffEditor* createTavornEditor(AudioEffect* effect) {
 }
 
 CTavornEditor::CTavornEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
-    for (int i = 0; i < kNumEditorParameters; ++i) {
-        pendingValues[i].store(0.0f);
-        pendingFlags[i].store(false);
-    }
     backgroundBitmap = new CBitmap(kBackgroundId);
     editorRect.top = 0;
     editorRect.left = 0;

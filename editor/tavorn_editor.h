@@ -60,7 +60,8 @@ private:
     CControl* switches[kNumEditorParameters] = {};
     CLabel* labels[kNumEditorParameters] = {};
 
-    // Values set from threads other than the user-interface thread, waiting for idle.
+    // Values set from threads other than the user-interface thread, waiting for idle (atomics
+    // start at zero).
     std::atomic<float> pendingValues[kNumEditorParameters];
     std::atomic<bool> pendingFlags[kNumEditorParameters];
     std::atomic<bool> anyPending{false};
