@@ -65,8 +65,7 @@ void copyOscSettings(OscSettings& to, const OscSettings& from) {
 
 // Copies every sound setting between a record and the live settings, which share their field
 // names; a record's name, padding and reserved bytes stay as they are.
-template <typename To, typename From>
-void copySoundSettings(To& to, const From& from) {
+template <typename To, typename From> void copySoundSettings(To& to, const From& from) {
     to.volume = from.volume;
     to.panning = from.panning;
     to.coarse = from.coarse;
