@@ -40,8 +40,12 @@ void holdNote(benchmark::State& state, const std::string& path) {
     instance->close();
 }
 
-void BM_TavornMicroDefaultProgram(benchmark::State& state) { holdNote(state, TAVORN_PLUGIN_PATH); }
-void BM_NekobiDefaultProgram(benchmark::State& state) { holdNote(state, kPeerPath); }
+void BM_TavornMicroDefaultProgram(benchmark::State& state) {
+    holdNote(state, TAVORN_PLUGIN_PATH);
+}
+void BM_NekobiDefaultProgram(benchmark::State& state) {
+    holdNote(state, kPeerPath);
+}
 
 BENCHMARK(BM_TavornMicroDefaultProgram);
 BENCHMARK(BM_NekobiDefaultProgram);

@@ -1,7 +1,7 @@
 // Glide between notes and the rate-derived lengths of glide and arpeggio steps; the cutoff
 // ramp that a "Cutoff" change starts.
-#include "units/float_convert.h"
 #include "engine/tavorn_synth.h"
+#include "units/float_convert.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // working value, which is bounded right after that slot. Live settings are never changed.
 #pragma once
 
-#include "units/float_convert.h"
 #include "plugin/synth_program.h"
+#include "units/float_convert.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "plugin/parameter_texts.h"
 
-#include "units/float_convert.h"
 #include "plugin/number_text.h"
 #include "plugin/padded_text.h"
+#include "units/float_convert.h"
 
 namespace {
 
