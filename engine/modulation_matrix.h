@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plugin/synth_program.h"
+#include "units/clamp.h"
 #include "units/float_convert.h"
 
 #include <cstdint>
@@ -54,12 +55,6 @@ struct ModWorkingValues {
     float lfoSpeed;
     bool lfoSpeedSet;
 };
-
-// Clamps to lo..hi; NaN gives lo.
-inline float clampToRange(float x, float lo, float hi) {
-    x = x > lo ? x : lo;
-    return x < hi ? x : hi;
-}
 
 // True when any slot has a source, so the loop can skip the matrix otherwise.
 inline bool anyModSlotActive(const ModSlot (&slots)[4]) {

@@ -26,8 +26,8 @@ void CFilter8580::setCutoff(float newCutoff, float newResonance) {
     if (!filter_common::allFinite(vhp, vbp, vlp)) {
         reset();
     }
-    const float c = filter_common::clampInput(newCutoff, 0.0f, kMaxCutoff);
-    const float r = filter_common::clampInput(newResonance, 0.0f, 1.0f);
+    const float c = clampToRange(newCutoff, 0.0f, kMaxCutoff);
+    const float r = clampToRange(newResonance, 0.0f, 1.0f);
     w = 2.0f * rate->pi * c * kStepSeconds;
     invQ = 1.0f / (r + kQOffset);
     cutoff = c;

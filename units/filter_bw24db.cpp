@@ -30,8 +30,8 @@ void CFilterBw24db::setCutoff(float cutoff, float resonance) {
     if (!filter_common::allFinite(s1a, s2a, s1b, s2b)) {
         reset();
     }
-    const float c = filter_common::clampInput(cutoff, minCutoff, maxCutoff);
-    const float r = filter_common::clampInput(resonance, 0.0f, 1.0f);
+    const float c = clampToRange(cutoff, minCutoff, maxCutoff);
+    const float r = clampToRange(resonance, 0.0f, 1.0f);
     // Prewarped analog frequency 2 rate tan(pi c / rate).
     const float wa = filter_common::roundedTan(piOverRate * c) * twoRate;
     const float g = kResonanceDivisor * r + 1.0f;

@@ -15,8 +15,8 @@ void CFilterCh12db::setCutoff(float newCutoff, float resonance) {
     if (!filter_common::allFinite(low, band, high, notch)) {
         reset();
     }
-    const float c = filter_common::clampInput(newCutoff, 0.0f, rate->nyquist);
-    const float r = filter_common::clampInput(resonance, 0.0f, 1.0f);
+    const float c = clampToRange(newCutoff, 0.0f, rate->nyquist);
+    const float r = clampToRange(resonance, 0.0f, 1.0f);
     const float angle = rate->pi * c * rate->invSampleRate;
     f = filter_common::roundedSin(angle);
     damp = 1.0f - (r * kResonanceScale);

@@ -1,18 +1,12 @@
-// Small helpers shared by the filter units: input clamps that give non-finite values a defined
-// result, and the finiteness check that lets a unit recover from a state gone to NaN or infinity.
+// Small helpers shared by the filter units: the input clamp (NaN gives the lower bound), and the
+// finiteness check that lets a unit recover from a state gone to NaN or infinity.
 #pragma once
+
+#include "units/clamp.h"
 
 #include <cmath>
 
 namespace filter_common {
-
-// Clamps v to lo..hi; NaN maps to lo, so a bad input never reaches the coefficients.
-inline float clampInput(float v, float lo, float hi) {
-    if (!(v > lo)) {
-        return lo;
-    }
-    return v > hi ? hi : v;
-}
 
 // True when every value is finite (no NaN, no infinity).
 template <typename... T> inline bool allFinite(T... values) {

@@ -18,8 +18,8 @@ void CFilterDirty::setCutoff(float newCutoff, float resonance) {
     if (!filter_common::allFinite(buf0, buf1)) {
         reset();
     }
-    const float c = filter_common::clampInput(newCutoff, 0.0f, kMaxCutoff);
-    const float r = filter_common::clampInput(resonance, 0.0f, 1.0f);
+    const float c = clampToRange(newCutoff, 0.0f, kMaxCutoff);
+    const float r = clampToRange(resonance, 0.0f, 1.0f);
     q = r * kResonanceScale;
     f = c * rate->invNyquist;
     if (f > kMaxF) {

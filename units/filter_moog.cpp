@@ -13,8 +13,8 @@ void CFilterMoog::setCutoff(float newCutoff, float resonance) {
     if (!filter_common::allFinite(y1, y2, y3, y4, oldx, oldy1, oldy2, oldy3)) {
         reset();
     }
-    const float c = filter_common::clampInput(newCutoff, 0.0f, rate->nyquist);
-    const float res = filter_common::clampInput(resonance, 0.0f, 1.0f) * kResonanceScale;
+    const float c = clampToRange(newCutoff, 0.0f, rate->nyquist);
+    const float res = clampToRange(resonance, 0.0f, 1.0f) * kResonanceScale;
     const float fr = c * rate->invNyquist;
     k = 3.6f * fr - 1.6f * fr * fr - 1.0f;
     p = (k + 1.0f) * 0.5f;

@@ -12,8 +12,8 @@ void CFilterMoog2::setCutoff(float newCutoff, float resonance) {
     if (!filter_common::allFinite(b0, b1, b2, b3, b4)) {
         reset();
     }
-    const float c = filter_common::clampInput(newCutoff, 0.0f, rate->nyquist);
-    const float r = filter_common::clampInput(resonance, 0.0f, 1.0f);
+    const float c = clampToRange(newCutoff, 0.0f, rate->nyquist);
+    const float r = clampToRange(resonance, 0.0f, 1.0f);
     const float res = r * kResonanceScale;
     const float fr = c * rate->invNyquist;
     const float q1 = 1.0f - fr;

@@ -21,9 +21,9 @@ void CFilterX0x::setCutoff(float newCutoff, float resonance, float param) {
     if (!filter_common::allFinite(y1, y2)) {
         reset();
     }
-    const float c = filter_common::clampInput(newCutoff, 0.0f, rate->nyquist);
-    const float r = filter_common::clampInput(resonance, 0.0f, 1.0f);
-    const float m = filter_common::clampInput(param, -1.0f, 1.0f);
+    const float c = clampToRange(newCutoff, 0.0f, rate->nyquist);
+    const float r = clampToRange(resonance, 0.0f, 1.0f);
+    const float m = clampToRange(param, -1.0f, 1.0f);
     cutoff = c;
     if (r != lastResonance) {
         lastResonance = r;
