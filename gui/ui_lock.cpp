@@ -1,5 +1,19 @@
 #include "gui/ui_lock.h"
 
+namespace {
+
+thread_local bool leavingPosted = false;
+
+} // namespace
+
+CUiLock::LeavePosted::LeavePosted() : previous(leavingPosted) {
+    leavingPosted = true;
+}
+
+CUiLock::LeavePosted::~LeavePosted() {
+    leavingPosted = previous;
+}
+
 void CUiLock::entered() {
     if (depth++ == 0)
         owner = std::this_thread::get_id();
@@ -22,7 +36,7 @@ void CUiLock::unlock() {
     if (outermost)
         owner = std::thread::id();
     mutex.unlock();
-    if (outermost)
+    if (outermost && !leavingPosted)
         runPosted();
 }
 
@@ -31,7 +45,7 @@ void CUiLock::post(std::function<void()> call) {
         std::lock_guard<std::mutex> guard(postedMutex);
         posted.push_back(std::move(call));
     }
-    if (owner.load() != std::this_thread::get_id())
+    if (owner.load() != std::this_thread::get_id() && !leavingPosted)
         runPosted();
 }
 
