@@ -4,6 +4,7 @@
 // any cutoff and a jump of the cutoff cannot release the huge transient one front gain would.
 #pragma once
 
+#include "units/filter_common.h"
 #include "units/synth_rate.h"
 
 class CFilterBw24db {
@@ -28,10 +29,16 @@ public:
         const float out = t2 + 2.0f * s1b + s2b;
         s2b = s1b;
         s1b = t2;
-        return out;
+        return filter_common::withinOutputLimit(out) ? out : noteExcursion(out);
     }
 
 private:
+    // Past the bound: notes the peak for the next coefficient update and holds the output.
+    float noteExcursion(float out) {
+        peak = filter_common::trackPeak(peak, out);
+        return filter_common::limitToBound(out);
+    }
+
     const SynthRate* rate;
     float fourRateSquared = 0.0f;
     float eightRateSquared = 0.0f;
@@ -49,4 +56,6 @@ private:
     float gainB = 0.0f; // g2: the second section's
     float minCutoff = 0.0f;
     float maxCutoff = 0.0f;
+    float peak = 0.0f;    // the largest |output| since the last coefficient update
+    bool limited = false; // the output has been past its bound since the last reset
 };

@@ -2,6 +2,7 @@
 // constant input settles at damp times itself in Low mode); Low, Band, High and Notch outputs.
 #pragma once
 
+#include "units/filter_common.h"
 #include "units/synth_rate.h"
 
 class CFilterCh12db {
@@ -22,21 +23,33 @@ public:
         high = damp * in - low - damp * band;
         band = f * high + band;
         notch = high + low;
+        float out = 0.0f;
         switch (mode) {
         case 0:
-            return low;
+            out = low;
+            break;
         case 1:
-            return band;
+            out = band;
+            break;
         case 2:
-            return high;
+            out = high;
+            break;
         case 3:
-            return notch;
+            out = notch;
+            break;
         default:
-            return 0.0f;
+            break;
         }
+        return filter_common::withinOutputLimit(out) ? out : noteExcursion(out);
     }
 
 private:
+    // Past the bound: notes the peak for the next coefficient update and holds the output.
+    float noteExcursion(float out) {
+        peak = filter_common::trackPeak(peak, out);
+        return filter_common::limitToBound(out);
+    }
+
     const SynthRate* rate;
     float cutoff = 0.0f;
     float damp = 0.0f;
@@ -46,4 +59,5 @@ private:
     float band = 0.0f;
     float high = 0.0f;
     float notch = 0.0f;
+    float peak = 0.0f; // the largest |output| since the last coefficient update
 };

@@ -29,21 +29,33 @@ public:
         b4 = (b3 + t1) * p - b4 * f;
         b4 = filter_common::cubicClip(b4);
         b0 = x;
+        float out = 0.0f;
         switch (mode) {
         case 0:
-            return b4;
+            out = b4;
+            break;
         case 1:
-            return 3.0f * (b3 - b4);
+            out = 3.0f * (b3 - b4);
+            break;
         case 2:
-            return x - b4;
+            out = x - b4;
+            break;
         case 3:
-            return (x - b4) + b4;
+            out = (x - b4) + b4;
+            break;
         default:
-            return 0.0f;
+            break;
         }
+        return filter_common::withinOutputLimit(out) ? out : noteExcursion(out);
     }
 
 private:
+    // Past the bound: notes the peak for the next coefficient update and holds the output.
+    float noteExcursion(float out) {
+        peak = filter_common::trackPeak(peak, out);
+        return filter_common::limitToBound(out);
+    }
+
     const SynthRate* rate;
     float cutoff = 0.0f;
     int mode = 0;
@@ -55,4 +67,5 @@ private:
     float b2 = 0.0f;
     float b3 = 0.0f;
     float b4 = 0.0f;
+    float peak = 0.0f; // the largest |output| since the last coefficient update
 };

@@ -3,6 +3,7 @@
 // Caveat: reset clears the coefficients too, so the unit is silent until its next setCutoff.
 #pragma once
 
+#include "units/filter_common.h"
 #include "units/synth_rate.h"
 
 class CFilterX0x {
@@ -22,10 +23,16 @@ public:
         const float y = c1 * y2 + c0 * y1 + c2 * in;
         y2 = y1;
         y1 = y;
-        return y;
+        return filter_common::withinOutputLimit(y) ? y : noteExcursion(y);
     }
 
 private:
+    // Past the bound: notes the peak for the next coefficient update and holds the output.
+    float noteExcursion(float out) {
+        peak = filter_common::trackPeak(peak, out);
+        return filter_common::limitToBound(out);
+    }
+
     const SynthRate* rate;
     float cutoff = 0.0f;
     float lastResonance = 1.0f;
@@ -35,4 +42,6 @@ private:
     float c2 = 0.0f;
     float y1 = 0.0f;
     float y2 = 0.0f;
+    float peak = 0.0f;    // the largest |output| since the last coefficient update
+    bool limited = false; // the output has been past its bound since the last reset
 };
