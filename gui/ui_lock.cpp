@@ -45,11 +45,13 @@ void CUiLock::post(std::function<void()> call) {
         std::lock_guard<std::mutex> guard(postedMutex);
         posted.push_back(std::move(call));
     }
-    if (owner.load() != std::this_thread::get_id() && !leavingPosted)
+    if (!leavingPosted)
         runPosted();
 }
 
 void CUiLock::runPosted() {
+    if (owner.load() == std::this_thread::get_id())
+        return; // this thread's outermost unlock runs them
     std::unique_lock<std::mutex> guard(postedMutex);
     if (running)
         return; // the thread running them takes ours in turn

@@ -21,7 +21,7 @@ public:
     // Runs call at once when this thread does not hold the lock, otherwise after its outermost
     // unlock. While another thread runs posted calls, that thread runs this one after its own.
     void post(std::function<void()> call);
-    // Runs the posted calls that are waiting. Call it without holding the lock.
+    // Runs the posted calls that are waiting; on a thread that holds the lock, at its unlock.
     void runPosted();
 
     // While one exists, this thread's unlocks and posts leave their calls waiting.
