@@ -148,6 +148,8 @@ int main(int argc, char** argv) {
         CRenderOptions options = parseRenderOptions(argc, argv);
         if (options.help) {
             std::fputs(kRenderUsage, stdout);
+            std::printf("\nThe default instrument here: %s\n",
+                        CInstrumentLoader::defaultPluginPath().c_str());
             return kExitOk;
         }
         return run(options);
