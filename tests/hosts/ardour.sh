@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Ardour 7 (headless, its Lua session tool on the dummy back end) loads the Linux plug-in as a Linux VST 2.4 instrument, plays A4 through it
-# and exports a WAV, whose pitch the test host then measures (440 Hz).
-# Usage: ardour.sh PLUGIN_SO TEST_HOST WORK_DIR. Exits 77 (skipped) when Ardour is missing.
+# Ardour 7 (headless, its Lua session tool on the dummy back end) loads the Linux plug-in as a
+# Linux VST 2.4 instrument, plays A4 through it and exports a WAV without normalising it. The
+# test host then measures its pitch (440 Hz) and its level, which must match tavorn-render's
+# render of the same notes through the same plug-in: a fault in the level a host hears shows.
+# Usage: ardour.sh PLUGIN_SO TEST_HOST TAVORN_RENDER TAVORN_SCORE WORK_DIR. Exits 77 (skipped)
+# when Ardour is missing.
 set -euo pipefail
 plugin=$(realpath "$1")
 test_host=$2
-work=$3
+render=$3
+score=$4
+work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 ardour_lib=/usr/lib/ardour7
 if ! command -v ardour7-lua > /dev/null || [ ! -x $ardour_lib/ardour-vst-scanner ]; then
@@ -28,3 +33,9 @@ timeout 300 ardour7-lua "$here/ardour/make_session.lua" "$work/session" tavorn
 wav=$(find "$work/session" -name 'tavorn*.wav' | head -n 1)
 [ -n "$wav" ] || { echo "FAIL - Ardour exported no WAV"; exit 1; }
 "$test_host" pitch "$wav" 440 1.0 2.5
+
+# The reference: the same notes and settings (oscillators 2 and 3 silent) through tavorn-render.
+"$score" "$here/ardour/notes_score.txt" "$work/notes.mid"
+"$render" -q "$work/notes.mid" --plugin "$plugin" --set 23=0n --set 30=0n --bits 32f \
+    -o "$work/reference.wav"
+"$test_host" level "$wav" "$work/reference.wav" 1.0 2.5 0.5

@@ -8,6 +8,8 @@
 //   play PLUGIN NOTE HZ [I=V ...]    plays NOTE on any synth (parameters I set to V first) and
 //                                    checks that it sounds at HZ (0: any pitch)
 //   pitch WAV HZ FROM TO             checks the pitch of a WAV file between FROM and TO seconds
+//   level WAV REFERENCE FROM TO DB   checks that a WAV file's RMS level between FROM and TO
+//                                    seconds is within DB of a reference WAV's
 // Each prints one line per check and exits 0 when all passed.
 #include <cmath>
 #include <cstdio>
@@ -27,7 +29,8 @@ namespace {
 constexpr double kPitchToleranceCents = 20.0;
 
 int usage() {
-    std::fprintf(stderr, "usage: tavorn-test-host check|rates|render|compare|play|pitch ...\n");
+    std::fprintf(stderr,
+                 "usage: tavorn-test-host check|rates|render|compare|play|pitch|level ...\n");
     return 2;
 }
 
@@ -137,6 +140,30 @@ int checkWavPitch(const char* path, double expectedHz, double from, double to) {
     return report.finish();
 }
 
+int checkWavLevel(const char* path, const char* referencePath, double from, double to,
+                  double toleranceDb) {
+    CCheckReport report;
+    double levels[2] = {0.0, 0.0};
+    const char* paths[2] = {path, referencePath};
+    for (int i = 0; i < 2; ++i) {
+        CWavAudio audio;
+        std::string error;
+        if (!report.check(readWav(paths[i], audio, error), std::string("read ") + paths[i], error))
+            return report.finish();
+        size_t begin = (size_t)std::max(0.0, from * audio.sampleRate);
+        size_t end = std::min(audio.mono.size(), (size_t)std::max(0.0, to * audio.sampleRate));
+        if (!report.check(end > begin, std::string(paths[i]) + " covers the window"))
+            return report.finish();
+        levels[i] = rootMeanSquare(audio.mono.data() + begin, end - begin);
+    }
+    double difference = 20.0 * std::log10(std::max(levels[0], 1e-12) / std::max(levels[1], 1e-12));
+    report.check(std::fabs(difference) <= toleranceDb,
+                 "level within " + std::to_string(toleranceDb) + " dB of the reference",
+                 "rms " + std::to_string(levels[0]) + ", reference " + std::to_string(levels[1]) +
+                     " (" + std::to_string(difference) + " dB)");
+    return report.finish();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +174,9 @@ int main(int argc, char** argv) {
         return compareRenders(argv[2], argv[3], std::atof(argv[4]));
     if (command == "pitch" && argc >= 6)
         return checkWavPitch(argv[2], std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
+    if (command == "level" && argc >= 7)
+        return checkWavLevel(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]),
+                             std::atof(argv[6]));
     if (command == "play" && argc >= 5)
         return playNote(argv[2], std::atoi(argv[3]), std::atof(argv[4]), argc - 5, argv + 5);
 

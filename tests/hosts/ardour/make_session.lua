@@ -1,6 +1,7 @@
 -- Creates a session with one MIDI track, the note generator followed by TavornMicro (found in
--- the plug-in cache as a Linux VST), and exports three seconds to <folder>/tavorn.wav. Run by
--- ardour7-lua with the arguments: session folder, session name.
+-- the plug-in cache as a Linux VST), and exports three seconds to <folder>/tavorn.wav as they
+-- are, without normalising, so that the file keeps the plug-in's level. Run by ardour7-lua with
+-- the arguments: session folder, session name.
 local folder, name = arg[1], arg[2]
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
@@ -29,12 +30,13 @@ for _, index in ipairs ({ 23, 30 }) do
 	assert (ARDOUR.LuaAPI.set_processor_param (synth, index, 0), "cannot set parameter " .. index)
 end
 
--- Export three seconds of the master bus as a WAV (the preset "CD (Red Book)": 16-bit, 44100 Hz).
+-- Export three seconds of the master bus as a WAV with the preset "WAV @ session-rate": 16-bit,
+-- not normalised (the CD preset would normalise to 0 dBFS and hide any level fault).
 local export = s:simple_export ()
 export:set_name ("tavorn")
 export:set_folder (folder)
 export:set_range (0, 3 * 44100)
-assert (export:set_preset ("df340c53-88b5-4342-a1c8-58e0704872ea"), "no CD export preset")
+assert (export:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV export preset")
 assert (export:check_outputs (), "the master bus has no outputs to export")
 assert (export:run_export (), "the export failed")
 s:save_state ("", false, false, false, false, false)
