@@ -11,6 +11,7 @@
 //   level WAV REFERENCE FROM TO DB   checks that a WAV file's RMS level between FROM and TO
 //                                    seconds is within DB of a reference WAV's
 // Each prints one line per check and exits 0 when all passed.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
