@@ -48,7 +48,7 @@ presets=$HOME/.config/ardour7/presets/vst-1366838626
 "$render" --plugin "$plugin" --preset "$bank" --save-ardour-presets "$presets"
 "$render" --plugin "$plugin" --preset "$bank" --program 8 --list-params |
     awk 'NR > 1 { printf "param %d %s\n", $1, $NF }' > "$work/expected.txt"
-timeout 300 ardour7-lua "$here/ardour/load_preset.lua" "$work/preset_session" preset "Saw Lead" |
+timeout 300 ardour7-lua "$here/ardour/make_session.lua" "$work/preset_session" preset "Saw Lead" |
     grep '^param ' > "$work/loaded.txt" || true
 if ! diff -u "$work/expected.txt" "$work/loaded.txt"; then
     echo "FAIL - Ardour did not load the preset Saw Lead with the factory bank's values"
