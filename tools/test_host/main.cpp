@@ -186,8 +186,10 @@ int main(int argc, char** argv) {
     if (command == "check") {
         bool expectEditor =
             argc >= 5 && std::strcmp(argv[3], "--editor") == 0 && std::strcmp(argv[4], "yes") == 0;
-        if (loadOrReport(library, argv[2], report))
+        if (loadOrReport(library, argv[2], report)) {
             checkTavornInterface(library, expectEditor, report);
+            checkIdentityTexts(library, report);
+        }
         return report.finish();
     }
     if (command == "rates") {

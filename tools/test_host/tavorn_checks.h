@@ -9,6 +9,9 @@
 // Identity, record, texts, parameters, programs, chunks, MIDI, automation and hostile input.
 void checkTavornInterface(const CPluginLibrary& library, bool expectEditor, CCheckReport& report);
 
+// The name, vendor and product write only the text and its terminator; parameter texts 9 bytes.
+void checkIdentityTexts(const CPluginLibrary& library, CCheckReport& report);
+
 // A note's envelope, LFO, arpeggio and glide last as long in seconds at 48000 Hz as at 44100 Hz
 // after the rate changes on an instance set up at 44100 Hz.
 void checkRateIndependence(const CPluginLibrary& library, CCheckReport& report);
