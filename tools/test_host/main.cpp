@@ -1,8 +1,10 @@
 // tavorn-test-host: a VST 2.4 host for tests. It loads a plug-in binary as a host does and
 //   check PLUGIN [--editor yes|no]   checks TavornMicro's whole host interface
-//   rates PLUGIN                     checks timing after a sample-rate change
+//   rates PLUGIN                     checks timing after a sample-rate change and the table
+//                                    sets a sweep of rates keeps
 //   fpmodes PLUGIN                   checks the plug-in under hosts' floating-point modes
 //   levels PLUGIN                    checks NaN, infinite and huge levels and pans
+//   unloads PLUGIN [CYCLES]          checks that load and unload cycles leave no memory behind
 //   render PLUGIN OUT                renders the fixed scenario to OUT (float32 stereo)
 //   compare A B TOLERANCE            compares two renders sample by sample
 //   play PLUGIN NOTE HZ [I=V ...]    plays NOTE on any synth (parameters I set to V first) and
@@ -30,8 +32,9 @@ namespace {
 constexpr double kPitchToleranceCents = 20.0;
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: tavorn-test-host check|rates|render|compare|play|pitch|level ...\n");
+    std::fprintf(
+        stderr,
+        "usage: tavorn-test-host check|rates|unloads|render|compare|play|pitch|level ...\n");
     return 2;
 }
 
@@ -193,8 +196,14 @@ int main(int argc, char** argv) {
         return report.finish();
     }
     if (command == "rates") {
-        if (loadOrReport(library, argv[2], report))
+        if (loadOrReport(library, argv[2], report)) {
             checkRateIndependence(library, report);
+            checkTableSetsFollowTheRatesInUse(library, report);
+        }
+        return report.finish();
+    }
+    if (command == "unloads") {
+        checkLoadCycles(argv[2], argc >= 4 ? std::atoi(argv[3]) : 300, report);
         return report.finish();
     }
     if (command == "fpmodes") {

@@ -25,5 +25,12 @@ void checkHostileLevels(const CPluginLibrary& library, CCheckReport& report);
 // stored record, reading and display text as under round to nearest.
 void checkHostFloatModes(const CPluginLibrary& library, CCheckReport& report);
 
+// Instances sweeping many sample rates keep only the table sets of the rates in use (and one
+// unused); instances at one rate share a set.
+void checkTableSetsFollowTheRatesInUse(const CPluginLibrary& library, CCheckReport& report);
+
+// Loading, playing, closing and unloading the binary cycles times leaves the heap as it was.
+void checkLoadCycles(const std::string& path, int cycles, CCheckReport& report);
+
 // Renders the fixed scenario and writes it as interleaved little-endian 32-bit floats.
 bool renderScenario(const CPluginLibrary& library, const std::string& outputPath);
