@@ -3,11 +3,11 @@
 // Unloading frees nothing of it, so without this every load and unload (a host scanning its
 // plug-in folder does one per plug-in) leaves a pool behind.
 //
-// Only the plug-in binary builds this file: a program that shares the system's C++ runtime must
-// not free that runtime's pool.
+// Only for a plug-in binary with the runtime linked in (the build defines
+// TAVORN_STATIC_CXX_RUNTIME then): a runtime shared with the host must keep its pool.
 #include <version> // says which C++ runtime this is
 
-#ifdef __GLIBCXX__
+#if defined(__GLIBCXX__) && defined(TAVORN_STATIC_CXX_RUNTIME)
 
 namespace __gnu_cxx {
 // libstdc++'s own release of its emergency pool, meant for leak checkers at exit; it has no
