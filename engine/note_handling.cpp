@@ -24,8 +24,10 @@ constexpr float kCtrl1Scale = 0.015625f; // 1/64: controller 1 maps to -1 .. 63/
 VstInt32 CTavornSynth::processEvents(VstEvents* events) {
     if (!events)
         return 1;
+    // The host's list holds numEvents pointers, past the two that the structure declares.
+    VstEvent* const* list = events->events;
     for (VstInt32 n = 0; n < events->numEvents; ++n) {
-        const VstEvent* event = events->events[n];
+        const VstEvent* event = list[n];
         if (!event || event->type != kVstMidiType)
             continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);

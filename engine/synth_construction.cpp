@@ -8,6 +8,7 @@
 #include "units/synth_tables.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -19,13 +20,11 @@ constexpr int kResumeSettleSamples = 1000; // silent samples that settle the sel
 CTavornSynth::CTavornSynth(audioMasterCallback audioMaster, EditorFactory makeEditor)
     : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
     synthRate.set(kInitialSampleRate);
-    tables = &SynthTables::forRate(synthRate.sampleRate);
+    tables = CSynthTablesHandle(synthRate.sampleRate);
     rampFactor = static_cast<float>(1.0 / (0.05 * synthRate.sampleRate));
 
-    for (COscillator*& oscillator : oscillators) {
-        oscillator = new COscillator();
-        oscillator->setTables(tables);
-    }
+    for (COscillator*& oscillator : oscillators)
+        oscillator = new COscillator(*tables);
     // Each oscillator is linked to its predecessor in the ring, the one its hard sync follows.
     oscillators[0]->setLink(oscillators[2]);
     oscillators[1]->setLink(oscillators[0]);
@@ -93,10 +92,12 @@ void CTavornSynth::setSampleRate(float newRate) {
     const float rate = SynthTables::usableRate(newRate);
     if (rate == synthRate.sampleRate)
         return;
+    // The oscillators move to the new set before the old one is let go.
+    CSynthTablesHandle next(rate);
     synthRate.set(rate);
-    tables = &SynthTables::forRate(rate);
     for (COscillator* oscillator : oscillators)
-        oscillator->setTables(tables);
+        oscillator->setTables(*next);
+    tables = std::move(next);
     rampFactor = static_cast<float>(1.0 / (0.05 * rate));
     filters.setRate(rate);
     ampEnvelope->setSampleRate(rate);

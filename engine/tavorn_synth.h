@@ -10,6 +10,7 @@
 #include "plugin/synth_program.h"
 #include "units/filter_bank.h"
 #include "units/synth_rate.h"
+#include "units/synth_tables_handle.h"
 #include "vst/audio_effect.h"
 
 #include <cstdint>
@@ -91,10 +92,10 @@ public:
     CLfo* lfo = nullptr;
     MidiEventQueue* eventQueue = nullptr;
 
-    // This instance's sample rate and the shared, immutable tables built for it.
+    // This instance's sample rate and its share of the immutable tables built for it.
     SynthRate synthRate;
     CFilterBank filters{&synthRate}; // after synthRate, which the units read
-    const SynthTables* tables = nullptr;
+    CSynthTablesHandle tables;
 
     SynthProgram programs[kNumPrograms] = {};
     LiveSettings live = {};

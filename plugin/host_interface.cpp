@@ -17,17 +17,17 @@ constexpr const char* kSupportedFeatures[] = {"receiveVstEvents", "receiveVstMid
 } // namespace
 
 bool CTavornSynth::getEffectName(char* name) {
-    copyPaddedText(name, kEffectName, kVstMaxEffectNameLen);
+    copyTerminatedText(name, kEffectName, kVstMaxEffectNameLen);
     return true;
 }
 
 bool CTavornSynth::getVendorString(char* text) {
-    copyPaddedText(text, kVendorName, kVstMaxVendorStrLen);
+    copyTerminatedText(text, kVendorName, kVstMaxVendorStrLen);
     return true;
 }
 
 bool CTavornSynth::getProductString(char* text) {
-    copyPaddedText(text, kProductName, kVstMaxProductStrLen);
+    copyTerminatedText(text, kProductName, kVstMaxProductStrLen);
     return true;
 }
 

@@ -2,13 +2,13 @@
 
 #include <emmintrin.h>
 
-COscillator::COscillator() : fixed(&SynthFixedTables::instance()) {
-    setTables(nullptr);
+COscillator::COscillator(const SynthTables& set) : fixed(&set.fixed()) {
+    setTables(set);
     setPulseWidth(pulseWidth);
 }
 
-void COscillator::setTables(const SynthTables* set) {
-    tables = set != nullptr ? set : &SynthTables::forRate(SynthTables::kDefaultRate);
+void COscillator::setTables(const SynthTables& set) {
+    tables = &set;
     setPitch(pitch);
 }
 

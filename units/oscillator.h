@@ -16,10 +16,11 @@ public:
     // The weight of one fraction step: u * kFractionWeight is exactly u / 65536.
     static constexpr float kFractionWeight = 1.0f / 65536.0f;
 
-    COscillator();
+    // Reads the tables of set, which must outlive the oscillator or its next setTables.
+    explicit COscillator(const SynthTables& set);
 
-    // Switches to another table set (nullptr: the 44100 Hz set) and re-takes the pitch from it.
-    void setTables(const SynthTables* set);
+    // Switches to another table set and re-takes the pitch from it.
+    void setTables(const SynthTables& set);
     void setPitch(int cents);
     void setWave(int value);
     void setPulseWidth(int width);

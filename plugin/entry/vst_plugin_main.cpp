@@ -59,7 +59,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserv
 }
 #else
 // main as a second symbol of the same function; C++ forbids declaring a function named main
-// with this signature, so the alias takes the name through its assembler label.
+// with this signature, so the alias takes the name through its assembler label. Weak, so that a
+// program linking the entry point in (the fuzz targets) keeps its own main.
 extern "C" TAVORN_EXPORT AEffect* vstMainAlias(audioMasterCallback host) __asm__("main")
-    __attribute__((alias("VSTPluginMain")));
+    __attribute__((weak, alias("VSTPluginMain")));
 #endif

@@ -40,7 +40,8 @@ TEST_P(Mixer, MatchesTheMixOfTheRawOscillators) {
     flatEnvelope(*h);
     h->live.panning = c.panning;
     const int waves[3] = {COscillator::kSaw, COscillator::kSine, COscillator::kPulse};
-    COscillator reference[3];
+    const CSynthTablesHandle tables(44100.0f);
+    COscillator reference[3] = {COscillator(*tables), COscillator(*tables), COscillator(*tables)};
     CEnvelope envelope;
     envelope.setTimes(0.0f, 0.0f, 0.0f, 1.0f, 0.5f);
     envelope.noteOn();
@@ -48,7 +49,6 @@ TEST_P(Mixer, MatchesTheMixOfTheRawOscillators) {
         h->live.osc[j].wave = waves[j];
         h->live.osc[j].volume = c.volumes[j];
         h->live.osc[j].ring = c.ring[j];
-        reference[j].setTables(&SynthTables::forRate(44100.0f));
         reference[j].setWave(waves[j]);
     }
     h.noteOn(0, kKey);

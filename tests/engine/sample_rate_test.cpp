@@ -97,12 +97,12 @@ TEST(SampleRate, EnvelopeStagesLastTheSameTimeAfterARateChange) {
 
 TEST(SampleRate, SameOrInvalidRatesChangeNothing) {
     CSynthHarness h;
-    const SynthTables* tables = h->tables;
+    const SynthTables* tables = h->tables.get();
     for (float rate : {44100.0f, 0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(),
                        std::numeric_limits<float>::infinity()}) {
         h->setSampleRate(rate);
         EXPECT_EQ(h->synthRate.sampleRate, 44100.0f) << rate;
-        EXPECT_EQ(h->tables, tables) << rate;
+        EXPECT_EQ(h->tables.get(), tables) << rate;
         EXPECT_EQ(h->getSampleRate(), 44100.0f) << rate;
     }
 }

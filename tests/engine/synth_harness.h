@@ -32,14 +32,7 @@ public:
     }
 
     void queue(int32_t offset, int status, int data1, int data2) {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof(VstMidiEvent);
-        event.deltaFrames = offset;
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(data1);
-        event.midiData[2] = static_cast<char>(data2);
-        pending.push_back(event);
+        pending.push_back(vstMidiEvent(status, data1, data2, offset));
     }
     void noteOn(int32_t offset, int key, int velocity = 100) { queue(offset, 0x90, key, velocity); }
     void noteOff(int32_t offset, int key) { queue(offset, 0x80, key, 0); }
