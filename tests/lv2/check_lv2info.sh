@@ -10,20 +10,21 @@ uri=urn:brumek:TavornMicro
 mkdir -p "$work"
 info=$(lv2info "$uri")
 fail() { echo "FAIL - $1"; exit 1; }
-port() { echo "$info" | awk -v n="$1" '$0 ~ "^\tPort " n ":" {p=1; next} /^\tPort [0-9]+:/ {p=0} p'; }
+# A here-string, not a pipe: grep -q stops reading early, which pipefail takes for a failure.
+port() { awk -v n="$1" '$0 ~ "^\tPort " n ":" {p=1; next} /^\tPort [0-9]+:/ {p=0} p' <<< "$info"; }
 
-echo "$info" | grep -q 'Name: *TavornMicro' || fail "lv2info does not list TavornMicro"
-controls=$(echo "$info" | grep -c 'lv2core#ControlPort' || true)
+grep -q 'Name: *TavornMicro' <<< "$info" || fail "lv2info does not list TavornMicro"
+controls=$(grep -c 'lv2core#ControlPort' <<< "$info" || true)
 [ "$controls" -eq 64 ] || fail "$controls control ports listed, not 64"
 # Port 6, the cutoff: Hz from 20 to 22050 on a logarithmic scale.
-port 6 | grep -q 'Minimum: *20.0' || fail "cutoff minimum"
-port 6 | grep -q 'Maximum: *22050.0' || fail "cutoff maximum"
-port 6 | grep -q 'port-props#logarithmic' || fail "cutoff not logarithmic"
+grep -q -- 'Minimum: *20.0' <<< "$(port 6)" || fail "cutoff minimum"
+grep -q -- 'Maximum: *22050.0' <<< "$(port 6)" || fail "cutoff maximum"
+grep -q -- 'port-props#logarithmic' <<< "$(port 6)" || fail "cutoff not logarithmic"
 # List ports name their entries: F.Type (4), A.Mode (10), M1 Src. (47).
-port 4 | grep -q '2 = "Moog"' || fail "F.Type entries"
-port 10 | grep -q -- '-1 = "Off"' || fail "A.Mode entries"
-port 47 | grep -q '5 = "ME1xL1"' || fail "M1 Src. entries"
-port 8 | grep -q 'lv2core#toggled' || fail "G.Mode is no toggle"
+grep -q -- '2 = "Moog"' <<< "$(port 4)" || fail "F.Type entries"
+grep -q -- '-1 = "Off"' <<< "$(port 10)" || fail "A.Mode entries"
+grep -q -- '5 = "ME1xL1"' <<< "$(port 47)" || fail "M1 Src. entries"
+grep -q -- 'lv2core#toggled' <<< "$(port 8)" || fail "G.Mode is no toggle"
 # Units, from lv2info's Turtle of the plug-in: 24 parameters carry one (the table's labels
 # Notes, Cents, Hz, sec, ms and %).
 rm -f "$work/plugin.ttl"
@@ -36,7 +37,7 @@ done
 expected=$(grep -c '^Name *=' "$bank")
 listed=0
 while IFS= read -r name; do
-    echo "$info" | grep -qxF "	         $name" || fail "preset \"$name\" not listed"
+    grep -qxF "	         $name" <<< "$info" || fail "preset \"$name\" not listed"
     listed=$((listed + 1))
 done < <(sed -n 's/^Name *= *//p' "$bank")
 [ "$listed" -eq "$expected" ] || fail "presets"
