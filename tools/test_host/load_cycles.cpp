@@ -15,8 +15,9 @@ constexpr int kWarmUpCycles = 10; // first loads set up the loader's and the C r
 // (i686) to 75 KB (x86_64) per cycle.
 constexpr size_t kAllowedGrowth = 4096;
 #if defined(_WIN32) && !defined(_WIN64)
-// The 32-bit mingw runtime (its static winpthreads) keeps about 350 bytes per load that no unload
-// gives back; a DLL of one locked std::mutex shows the same. Bounded here, not zero.
+// At load, the 32-bit mingw runtime registers the DLL's unwind tables through its static
+// winpthreads, which keeps a record of the loading thread and two mutexes (about 350 bytes) that
+// no unload frees; any DLL that links the C++ exception support shows it. Bounded here, not zero.
 constexpr size_t kRuntimeGrowthPerCycle = 512;
 #else
 constexpr size_t kRuntimeGrowthPerCycle = 0;
