@@ -1,6 +1,7 @@
 // A host that scans plug-ins loads each binary, asks for its record and texts, closes it and
 // unloads it again, many times in one process. Whatever the binary keeps after it is unloaded
 // adds up per cycle; this check counts the heap bytes in use around many cycles.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ void checkLoadCycles(const std::string& path, int cycles, CCheckReport& report) 
         return;
     const long long growth = static_cast<long long>(after) - static_cast<long long>(before);
     const size_t allowed = kAllowedGrowth + kRuntimeGrowthPerCycle * static_cast<size_t>(cycles);
+    std::printf("# the heap grew by %lld bytes over %d cycles\n", growth, cycles);
     report.check(growth <= static_cast<long long>(allowed),
                  std::to_string(cycles) + " loads and unloads leave the heap as it was",
                  "grew by " + std::to_string(growth) + " bytes, " +
