@@ -29,16 +29,15 @@ public:
         const float out = t2 + 2.0f * s1b + s2b;
         s2b = s1b;
         s1b = t2;
-        return filter_common::withinOutputLimit(out) ? out : noteExcursion(out);
+        if (!filter_common::withinOutputLimit(out)) {
+            // Past the bound: the peak goes to the next coefficient update, the output is held.
+            peak = filter_common::trackPeak(peak, out);
+            return filter_common::limitToBound(out);
+        }
+        return out;
     }
 
 private:
-    // Past the bound: notes the peak for the next coefficient update and holds the output.
-    float noteExcursion(float out) {
-        peak = filter_common::trackPeak(peak, out);
-        return filter_common::limitToBound(out);
-    }
-
     const SynthRate* rate;
     float fourRateSquared = 0.0f;
     float eightRateSquared = 0.0f;

@@ -40,16 +40,15 @@ public:
         default:
             break;
         }
-        return filter_common::withinOutputLimit(out) ? out : noteExcursion(out);
+        if (!filter_common::withinOutputLimit(out)) {
+            // Past the bound: the peak goes to the next coefficient update, the output is held.
+            peak = filter_common::trackPeak(peak, out);
+            return filter_common::limitToBound(out);
+        }
+        return out;
     }
 
 private:
-    // Past the bound: notes the peak for the next coefficient update and holds the output.
-    float noteExcursion(float out) {
-        peak = filter_common::trackPeak(peak, out);
-        return filter_common::limitToBound(out);
-    }
-
     const SynthRate* rate;
     float cutoff = 0.0f;
     float q = 0.0f;

@@ -23,16 +23,15 @@ public:
         const float y = c1 * y2 + c0 * y1 + c2 * in;
         y2 = y1;
         y1 = y;
-        return filter_common::withinOutputLimit(y) ? y : noteExcursion(y);
+        if (!filter_common::withinOutputLimit(y)) {
+            // Past the bound: the peak goes to the next coefficient update, the output is held.
+            peak = filter_common::trackPeak(peak, y);
+            return filter_common::limitToBound(y);
+        }
+        return y;
     }
 
 private:
-    // Past the bound: notes the peak for the next coefficient update and holds the output.
-    float noteExcursion(float out) {
-        peak = filter_common::trackPeak(peak, out);
-        return filter_common::limitToBound(out);
-    }
-
     const SynthRate* rate;
     float cutoff = 0.0f;
     float lastResonance = 1.0f;

@@ -1,6 +1,7 @@
 // A host that scans plug-ins loads each binary, asks for its record and texts, closes it and
 // unloads it again, many times in one process. Whatever the binary keeps after it is unloaded
 // adds up per cycle; this check counts the heap bytes in use around many cycles.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,9 @@ constexpr int kWarmUpCycles = 10; // first loads set up the loader's and the C r
 // (i686) to 75 KB (x86_64) per cycle.
 constexpr size_t kAllowedGrowth = 4096;
 #if defined(_WIN32) && !defined(_WIN64)
-// The 32-bit mingw runtime (its static winpthreads) keeps about 350 bytes per load that no unload
-// gives back; a DLL of one locked std::mutex shows the same. Bounded here, not zero.
+// At load, the 32-bit mingw runtime registers the DLL's unwind tables through its static
+// winpthreads, which keeps a record of the loading thread and two mutexes (about 350 bytes) that
+// no unload frees; any DLL that links the C++ exception support shows it. Bounded here, not zero.
 constexpr size_t kRuntimeGrowthPerCycle = 512;
 #else
 constexpr size_t kRuntimeGrowthPerCycle = 0;
@@ -56,6 +58,7 @@ void checkLoadCycles(const std::string& path, int cycles, CCheckReport& report) 
         return;
     const long long growth = static_cast<long long>(after) - static_cast<long long>(before);
     const size_t allowed = kAllowedGrowth + kRuntimeGrowthPerCycle * static_cast<size_t>(cycles);
+    std::printf("# the heap grew by %lld bytes over %d cycles\n", growth, cycles);
     report.check(growth <= static_cast<long long>(allowed),
                  std::to_string(cycles) + " loads and unloads leave the heap as it was",
                  "grew by " + std::to_string(growth) + " bytes, " +

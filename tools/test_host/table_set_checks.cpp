@@ -2,6 +2,7 @@
 // table set (about 5 MB) may only stay while an instance runs at that rate, plus one unused
 // set kept for a quick return; instances at one rate share one set.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ void checkTableSetsFollowTheRatesInUse(const CPluginLibrary& library, CCheckRepo
         }
     }
     const long long afterSweep = heapSince(start);
+    std::printf("# the sweep grew the heap by %s at most, %s at the end\n", megabytes(most).c_str(),
+                megabytes(afterSweep).c_str());
     report.check(most <= kAllowedDuringSweep && afterSweep <= kAllowedAfterSweep,
                  std::to_string(kInstances) + " instances sweeping " + std::to_string(kRates) +
                      " rates hold only the sets of the rate in use and one unused",
