@@ -192,6 +192,7 @@ int main(int argc, char** argv) {
         if (loadOrReport(library, argv[2], report)) {
             checkTavornInterface(library, expectEditor, report);
             checkIdentityTexts(library, report);
+            checkInstrumentAnswers(library, report);
         }
         return report.finish();
     }

@@ -12,6 +12,10 @@ void checkTavornInterface(const CPluginLibrary& library, bool expectEditor, CChe
 // The name, vendor and product write only the text and its terminator; parameter texts 9 bytes.
 void checkIdentityTexts(const CPluginLibrary& library, CCheckReport& report);
 
+// Parameter indices and program numbers outside the instrument's ranges get its own answers:
+// "Unknown" names and displays, empty labels, and a refused indexed name that writes nothing.
+void checkInstrumentAnswers(const CPluginLibrary& library, CCheckReport& report);
+
 // A note's envelope, LFO, arpeggio and glide last as long in seconds at 48000 Hz as at 44100 Hz
 // after the rate changes on an instance set up at 44100 Hz.
 void checkRateIndependence(const CPluginLibrary& library, CCheckReport& report);
