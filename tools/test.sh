@@ -6,6 +6,9 @@ cd "$root"
 bash tools/setup.sh
 jobs=$(nproc)
 
+# --- the include graph keeps its direction (units <- engine <- plugin <- adapters) ---
+bash tools/check_include_graph.sh
+
 # --- native build and its tests ---
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
