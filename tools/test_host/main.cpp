@@ -208,8 +208,7 @@ int main(int argc, char** argv) {
         return report.finish();
     }
     if (command == "fpmodes") {
-        if (loadOrReport(library, argv[2], report))
-            checkHostFloatModes(library, report);
+        checkHostFloatModes(argv[2], report);
         return report.finish();
     }
     if (command == "levels") {

@@ -24,10 +24,10 @@ void checkRateIndependence(const CPluginLibrary& library, CCheckReport& report);
 // host's values are limited to 0..1, loaded ones keep their bytes and play as 0.
 void checkHostileLevels(const CPluginLibrary& library, CCheckReport& report);
 
-// Under the floating-point modes hosts really use (exceptions unmasked, other rounding
-// directions): no trap, finite output, the host's mode handed back after every call, and every
-// stored record, reading and display text as under round to nearest.
-void checkHostFloatModes(const CPluginLibrary& library, CCheckReport& report);
+// Loaded and driven under the floating-point modes hosts really use (exceptions unmasked, other
+// rounding directions): no trap, finite output, the host's mode handed back after every call, and
+// every stored record, reading and display text as under round to nearest.
+void checkHostFloatModes(const char* path, CCheckReport& report);
 
 // Instances sweeping many sample rates keep only the table sets of the rates in use (and one
 // unused); instances at one rate share a set.
