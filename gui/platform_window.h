@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gui/geometry.h"
+#include "gui/ui_scale.h"
 
 class CFrame;
 class CTextPainter;
@@ -27,3 +28,8 @@ public:
 // Creates the window of frame as a child of parent (HWND, X11 window id, or anything non-null
 // for the offscreen back end); null when that fails (no display, no parent).
 CPlatformWindow* createPlatformWindow(CFrame* frame, void* parent);
+
+// The scale the system asks for in parent, or before a window exists when parent is null:
+// the DPI of the parent's monitor on Windows (of the system without a parent), Xft.dpi from the
+// X resource database on X11, 1x offscreen.
+CUiScale systemUiScale(void* parent);

@@ -21,15 +21,15 @@ AEffEditor* createVstEditor(AudioEffect* effect) {
 }
 
 CVstEditor::CVstEditor(AudioEffect* effect)
-    : AEffEditor(effect), controller(*effect), editor(controller) {
+    : AEffEditor(effect), controller(*effect), editor(controller) {}
+
+bool CVstEditor::getRect(ERect** out) {
+    // The size at the editor's scale, decided when the host first asks (not at construction).
     CRect size = editor.getSize();
     rect.top = (VstInt16)size.top;
     rect.left = (VstInt16)size.left;
     rect.bottom = (VstInt16)size.bottom;
     rect.right = (VstInt16)size.right;
-}
-
-bool CVstEditor::getRect(ERect** out) {
     *out = &rect;
     return true;
 }
