@@ -153,6 +153,28 @@ TEST_P(EditorAtScale, DragsMoveAsFarPerDesignPixelAsAt1x) {
     }
 }
 
+TEST(EditorScaleChange, HostIsAskedToFitItsWindowWhenTheEditorOpensAtAnotherSize) {
+    CHostCallback host;
+    CFakeSynth synth(host);
+    ERect* rect = nullptr;
+    ASSERT_TRUE(synth.vstEditor()->getRect(&rect));
+    EXPECT_EQ(rect->right, 868);
+    setenv("TAVORN_UI_SCALE", "2", 1); // the scale asked for changed before the open
+    ASSERT_TRUE(synth.vstEditor()->open(reinterpret_cast<void*>(1)));
+    unsetenv("TAVORN_UI_SCALE");
+    auto resizes = host.callsOf(audioMasterSizeWindow);
+    ASSERT_EQ(resizes.size(), 1u);
+    EXPECT_EQ(resizes[0].index, 1736);
+    EXPECT_EQ(resizes[0].value, 888);
+    ASSERT_TRUE(synth.vstEditor()->getRect(&rect));
+    EXPECT_EQ(rect->right, 1736);
+    EXPECT_EQ(rect->bottom, 888);
+    synth.vstEditor()->close();
+    ASSERT_TRUE(synth.vstEditor()->open(reinterpret_cast<void*>(1)));
+    EXPECT_EQ(host.callsOf(audioMasterSizeWindow).size(), 1u) << "the same size needs no resize";
+    synth.vstEditor()->close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, EditorAtScale, ::testing::ValuesIn(kScales),
                          [](const ::testing::TestParamInfo<ScaleCase>& info) {
                              return std::to_string(info.param.width) + "x" +
