@@ -42,11 +42,8 @@ bool CVstEditor::open(void* parentWindow) {
     // The parent's monitor can ask for another scale than the system did before there was a
     // window (Windows): the host is asked to fit its window to the editor.
     CRect size = editor.getSize();
-    if (size.width() != told.width() || size.height() != told.height()) {
-        if (audioMasterCallback host = effect->getAudioMaster())
-            host(effect->getAeffect(), audioMasterSizeWindow, size.width(), size.height(), nullptr,
-                 0.0f);
-    }
+    if (size.width() != told.width() || size.height() != told.height())
+        controller.sizeChanged(size.width(), size.height());
     return true;
 }
 

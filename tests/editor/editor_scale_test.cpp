@@ -5,6 +5,7 @@
 
 #include "gui/glyph_text_painter.h"
 #include "gui/knob.h"
+#include "gui/platform_window.h"
 #include "resources/bitmap_ids.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -173,6 +174,36 @@ TEST(EditorScaleChange, HostIsAskedToFitItsWindowWhenTheEditorOpensAtAnotherSize
     ASSERT_TRUE(synth.vstEditor()->open(reinterpret_cast<void*>(1)));
     EXPECT_EQ(host.callsOf(audioMasterSizeWindow).size(), 1u) << "the same size needs no resize";
     synth.vstEditor()->close();
+}
+
+TEST(EditorScaleChange, NewsOfAnotherDpiBuildsTheWindowAgainAtTheNewScale) {
+    CHostCallback host;
+    CFakeSynth synth(host);
+    synth.values[6] = 1.0f;
+    CTavornEditor* editor = synth.tavornEditor();
+    ASSERT_TRUE(editor->open(reinterpret_cast<void*>(1)));
+    editor->idle();
+    editor->getFrame()->getPlatformWindow()->noteDpiChange(); // the same scale: nothing to do
+    CFrame* first = editor->getFrame();
+    editor->idle();
+    EXPECT_EQ(editor->getFrame(), first);
+    EXPECT_EQ(host.countOf(audioMasterSizeWindow), 0);
+
+    setenv("TAVORN_UI_SCALE", "1.5", 1); // as if the window moved to a 144-dpi monitor
+    editor->getFrame()->getPlatformWindow()->noteDpiChange();
+    editor->idle();
+    unsetenv("TAVORN_UI_SCALE");
+    ASSERT_NE(editor->getFrame(), nullptr);
+    EXPECT_EQ(editor->getFrame()->getScale().step(), 1);
+    EXPECT_EQ(editor->getFrame()->getBackBuffer().width(), 1302);
+    auto resizes = host.callsOf(audioMasterSizeWindow);
+    ASSERT_EQ(resizes.size(), 1u);
+    EXPECT_EQ(resizes[0].index, 1302);
+    EXPECT_EQ(resizes[0].value, 666);
+    EXPECT_EQ(editor->getKnob(6)->getViewSize().left, 912); // 608 at 1x
+    EXPECT_EQ(editor->getKnob(6)->getValue(), 1.0f);
+    EXPECT_FALSE(editor->getKnob(6)->isDirty()) << "drawn at the same idle";
+    editor->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, EditorAtScale, ::testing::ValuesIn(kScales),
