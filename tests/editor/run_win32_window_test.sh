@@ -12,7 +12,7 @@ set -uo pipefail
 build=$1 snapshot=$2 work=$3 prefix=$4 scale=${5:-1}
 source "$(dirname "$0")/window_test_common.sh"
 exe=$build/tools/editor_host/tavorn-editor-host.exe
-dll=$build/plugin/entry/TavornMicro.dll
+dll=$build/vst/entry/TavornMicro.dll
 if [ ! -f "$exe" ] || [ ! -f "$dll" ]; then
     echo "skipped: no cross build in $build (tools/test.sh builds it)"
     exit 77
