@@ -11,6 +11,10 @@ if(TAVORN_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(TAVORN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 function(tavorn_set_flags target)
   # Flags are global (add_compile_options); kept as a hook for per-target additions.
