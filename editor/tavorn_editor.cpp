@@ -36,7 +36,7 @@ bool CTavornEditor::getRect(ERect** rect) {
 }
 
 bool CTavornEditor::open(void* parentWindow) {
-    std::lock_guard<std::recursive_mutex> lock(uiMutex);
+    std::lock_guard<CUiLock> lock(uiLock);
     if (frame)
         close();
     CRect size{0, 0, backgroundBitmap->getWidth(), backgroundBitmap->getHeight()};
@@ -81,7 +81,7 @@ void CTavornEditor::createControls() {
 }
 
 void CTavornEditor::close() {
-    std::lock_guard<std::recursive_mutex> lock(uiMutex);
+    std::lock_guard<CUiLock> lock(uiLock);
     AEffGUIEditor::close();
     delete frame;
     frame = nullptr;
@@ -100,7 +100,7 @@ void CTavornEditor::setParameter(VstInt32 index, float value) {
     if (!inRange(index) || !isOpen())
         return;
     if (onUiThread()) {
-        std::lock_guard<std::recursive_mutex> lock(uiMutex);
+        std::lock_guard<CUiLock> lock(uiLock);
         applyParameter(index, value);
         return;
     }
@@ -143,10 +143,8 @@ void CTavornEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
         return;
     int index = (int)tag;
     float value = control->getValue();
-    if (isSwitchParameter(index)) {
-        effect->setParameterAutomated(index, value >= 0.5f ? 1.0f : 0.0f);
-        return;
-    }
-    effect->setParameterAutomated(index, value);
-    refreshLabel(index);
+    if (isSwitchParameter(index))
+        value = value >= 0.5f ? 1.0f : 0.0f;
+    // The plug-in hands the value back through setParameter, which refills the label.
+    uiLock.post([this, index, value] { effect->setParameterAutomated(index, value); });
 }

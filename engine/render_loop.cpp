@@ -1,7 +1,6 @@
 // The per-sample render loop: event timing, ramps, glide, modulation, arpeggio, oscillators,
 // mixer, filter and the output stage.
 #include "engine/arpeggiator.h"
-#include "engine/filter_dispatch.h"
 #include "engine/float_mode_guard.h"
 #include "engine/modulation_matrix.h"
 #include "engine/ramp.h"
@@ -162,7 +161,7 @@ void CTavornSynth::renderSample(float& outLeft, float& outRight) {
     for (int j = 0; j < kNumOscillators; ++j)
         sum = sum + mixerInput(j, out[j], out[(j + 1) % kNumOscillators], w.oscVolume[j]);
     float mix = sum * kMixScale;
-    mix = processFilter(live.filterType, mix);
+    mix = filters.process(filterTypeFromIndex(live.filterType), mix);
     const float voice = mix * gain;
     outLeft = (1.0f - w.panning) * voice;
     outRight = w.panning * voice;
@@ -278,7 +277,7 @@ int CTavornSynth::renderSteadyVoice(float* left, float* right, int n, bool repla
 
     float mix[kRunLength];
     mixRun(out, mix, run);
-    processFilterRun(live.filterType, mix, run);
+    filters.processRun(filterTypeFromIndex(live.filterType), mix, run);
     writeRun(mix, gain, left, right, run, replacing);
     return run;
 }

@@ -1,6 +1,5 @@
 // Construction and destruction of the instrument, resume, sample-rate changes and the pushes of
 // live settings into the units.
-#include "engine/filter_dispatch.h"
 #include "engine/float_mode_guard.h"
 #include "engine/tavorn_synth.h"
 #include "units/envelope.h"
@@ -40,14 +39,6 @@ CTavornSynth::CTavornSynth(audioMasterCallback audioMaster, EditorFactory makeEd
     lfo->setSampleRate(synthRate.sampleRate);
     eventQueue = new MidiEventQueue();
 
-    filterDirty = new CFilterDirty(&synthRate);
-    filterMoog = new CFilterMoog(&synthRate);
-    filterMoog2 = new CFilterMoog2(&synthRate);
-    filterCh12db = new CFilterCh12db(&synthRate);
-    filterX0x = new CFilterX0x(&synthRate);
-    filter8580 = new CFilter8580(&synthRate);
-    filterBw24db = new CFilterBw24db(&synthRate);
-
     initPrograms();
 
     if (audioMaster) {
@@ -72,23 +63,6 @@ CTavornSynth::~CTavornSynth() {
     delete modEnvelope;
     delete lfo;
     delete eventQueue;
-    delete filterDirty;
-    delete filterMoog;
-    delete filterMoog2;
-    delete filterCh12db;
-    delete filterX0x;
-    delete filter8580;
-    delete filterBw24db;
-}
-
-void CTavornSynth::resetFilters() {
-    filterDirty->reset();
-    filterMoog->reset();
-    filterMoog2->reset();
-    filterCh12db->reset();
-    filterX0x->reset();
-    filter8580->reset();
-    filterBw24db->reset();
 }
 
 void CTavornSynth::resume() {
@@ -96,7 +70,7 @@ void CTavornSynth::resume() {
     CFloatModeGuard floatMode; // the settling samples run as the render loop would run them
     ampEnvelope->reset();
     modEnvelope->reset();
-    resetFilters();
+    filters.resetAll();
     velocityValue = 0.0f;
     ctrl1Value = 0.0f;
     velocityStep = 0.0f;
@@ -104,9 +78,9 @@ void CTavornSynth::resume() {
     filterUpdateCounter = kFilterUpdateInterval;
     updateFilter(live.cutoff, live.resonance, live.filterParam);
     cutoffStep = 0.0f;
-    const int32_t type = live.filterType;
+    const FilterType type = filterTypeFromIndex(live.filterType);
     for (int i = 0; i < kResumeSettleSamples; ++i)
-        processFilter(type, 0.0f);
+        filters.process(type, 0.0f);
 }
 
 // A new rate re-derives everything that depends on it, so the instrument sounds the same at
@@ -124,8 +98,7 @@ void CTavornSynth::setSampleRate(float newRate) {
     for (COscillator* oscillator : oscillators)
         oscillator->setTables(tables);
     rampFactor = static_cast<float>(1.0 / (0.05 * rate));
-    filter8580->setRate(rate);
-    filterBw24db->setRate(rate);
+    filters.setRate(rate);
     ampEnvelope->setSampleRate(rate);
     modEnvelope->setSampleRate(rate);
     lfo->setSampleRate(rate);
@@ -142,38 +115,4 @@ void CTavornSynth::pushEnvelopeTimes() {
 
 void CTavornSynth::pushLfoSettings() {
     lfo->set(live.lfoPulseWidth, live.lfoTrigger != 0, live.lfoWave, live.lfoSpeed);
-}
-
-void CTavornSynth::setFilterUnitMode(VstInt32 type, VstInt32 mode) {
-    switch (type) {
-    case 1:
-        filterDirty->setMode(mode);
-        break;
-    case 3:
-        filterMoog2->setMode(mode);
-        break;
-    case 4:
-        filterCh12db->setMode(mode);
-        break;
-    case 6:
-        filter8580->setMode(mode);
-        break;
-    default:
-        break;
-    }
-}
-
-VstInt32 CTavornSynth::getFilterUnitMode(VstInt32 type) const {
-    switch (type) {
-    case 1:
-        return filterDirty->getMode();
-    case 3:
-        return filterMoog2->getMode();
-    case 4:
-        return filterCh12db->getMode();
-    case 6:
-        return filter8580->getMode();
-    default:
-        return 0;
-    }
 }

@@ -8,6 +8,7 @@
 #include "engine/live_settings.h"
 #include "engine/midi_event_queue.h"
 #include "plugin/synth_program.h"
+#include "units/filter_bank.h"
 #include "units/synth_rate.h"
 #include "vst/audio_effect.h"
 
@@ -16,13 +17,6 @@
 class COscillator;
 class CEnvelope;
 class CLfo;
-class CFilterDirty;
-class CFilterMoog;
-class CFilterMoog2;
-class CFilterCh12db;
-class CFilterX0x;
-class CFilter8580;
-class CFilterBw24db;
 struct SynthTables;
 
 class CTavornSynth : public AudioEffectX {
@@ -61,11 +55,6 @@ public:
     void updateArpStepSamples(VstInt32 ms); // arpStepSamples from a step length
     void pushEnvelopeTimes();               // both envelopes' setTimes from the live settings
     void pushLfoSettings();                 // CLfo::set from the live settings
-    // Hands mode to the unit of filter type when that type takes modes (1, 3, 4, 6); for the
-    // other types it does nothing.
-    void setFilterUnitMode(VstInt32 type, VstInt32 mode);
-    // The mode the unit of filter type holds; 0 for the types without modes.
-    VstInt32 getFilterUnitMode(VstInt32 type) const;
 
     // --- Programs (plugin/program_bank.cpp) ---
     void initPrograms();
@@ -101,16 +90,10 @@ public:
     CEnvelope* modEnvelope = nullptr;
     CLfo* lfo = nullptr;
     MidiEventQueue* eventQueue = nullptr;
-    CFilterDirty* filterDirty = nullptr;
-    CFilterMoog* filterMoog = nullptr;
-    CFilterMoog2* filterMoog2 = nullptr;
-    CFilterCh12db* filterCh12db = nullptr;
-    CFilterX0x* filterX0x = nullptr;
-    CFilter8580* filter8580 = nullptr;
-    CFilterBw24db* filterBw24db = nullptr;
 
     // This instance's sample rate and the shared, immutable tables built for it.
     SynthRate synthRate;
+    CFilterBank filters{&synthRate}; // after synthRate, which the units read
     const SynthTables* tables = nullptr;
 
     SynthProgram programs[kNumPrograms] = {};
@@ -149,8 +132,6 @@ private:
     void releaseNote();
     void handleControlChange(int32_t controller, int32_t value);
     void updateFilter(float cutoff, float resonance, float filterParam);
-    float processFilter(int32_t type, float in);
-    void processFilterRun(int32_t type, float* samples, int n);
     void renderSample(float& outLeft, float& outRight);
     void renderSilence(float* left, float* right, int n, bool replacing);
     bool voiceIsSteady() const;
@@ -164,10 +145,16 @@ private:
     void advanceRampsBy(int n);
     static void writeFrame(float** outputs, VstInt32 i, float outLeft, float outRight,
                            bool replacing);
-    void resetFilters();
     void takeDueEvents();
     void dispatchHeldBackEvent();
     void flushEventsAtBlockEnd();
     void startGlide(int32_t pitch);
     void advanceGlide();
 };
+
+// New coefficients for the selected unit when the filter counter reads its reload value.
+inline void CTavornSynth::updateFilter(float cutoff, float resonance, float filterParam) {
+    if (filterUpdateCounter != kFilterUpdateInterval)
+        return;
+    filters.setCutoff(filterTypeFromIndex(live.filterType), cutoff, resonance, filterParam);
+}

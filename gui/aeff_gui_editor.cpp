@@ -31,7 +31,7 @@ AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
 AEffGUIEditor::~AEffGUIEditor() = default;
 
 bool AEffGUIEditor::open(void* parentWindow) {
-    std::lock_guard<std::recursive_mutex> lock(uiMutex);
+    std::lock_guard<CUiLock> lock(uiLock);
     uiThread = std::this_thread::get_id();
     systemWindow = parentWindow;
     opened = true;
@@ -39,7 +39,7 @@ bool AEffGUIEditor::open(void* parentWindow) {
 }
 
 void AEffGUIEditor::close() {
-    std::lock_guard<std::recursive_mutex> lock(uiMutex);
+    std::lock_guard<CUiLock> lock(uiLock);
     opened = false;
     systemWindow = nullptr;
 }
@@ -57,12 +57,12 @@ unsigned AEffGUIEditor::millisecondsSinceHostIdle() const {
 }
 
 void AEffGUIEditor::runIdleWork() {
-    std::lock_guard<std::recursive_mutex> lock(uiMutex);
+    std::lock_guard<CUiLock> lock(uiLock);
     runIdleWorkLocked();
 }
 
 bool AEffGUIEditor::tryRunIdleWork() {
-    std::unique_lock<std::recursive_mutex> lock(uiMutex, std::try_to_lock);
+    std::unique_lock<CUiLock> lock(uiLock, std::try_to_lock);
     if (!lock.owns_lock())
         return false;
     runIdleWorkLocked();
@@ -102,7 +102,7 @@ bool AEffGUIEditor::onKeyDown(VstInt32 /*character*/, VstInt32 virtualKey, VstIn
         buttons |= kAlt;
     if (modifiers & (kModifierCommand | kModifierControl))
         buttons |= kControl;
-    std::lock_guard<std::recursive_mutex> lock(uiMutex);
+    std::lock_guard<CUiLock> lock(uiLock);
     return frame && frame->onArrowKey(direction, buttons);
 }
 
@@ -113,10 +113,10 @@ bool AEffGUIEditor::setKnobMode(VstInt32 mode) {
 
 void AEffGUIEditor::beginEdit(VstInt32 index) {
     if (effect)
-        effect->beginEdit(index);
+        uiLock.post([this, index] { effect->beginEdit(index); });
 }
 
 void AEffGUIEditor::endEdit(VstInt32 index) {
     if (effect)
-        effect->endEdit(index);
+        uiLock.post([this, index] { effect->endEdit(index); });
 }

@@ -3,14 +3,16 @@
 //
 // Threads: the host's editor requests come on its user-interface thread. A back end whose host
 // may not call idle often enough (X11) also runs the idle work from a thread of its own. Both
-// take uiMutex around the work, so only one thread at a time touches the frame, the controls
-// and the window.
+// take uiLock around the work, so only one thread at a time touches the frame, the controls
+// and the window. Calls to the host (gestures, automation) never run under that lock: they are
+// posted to it and made by the same thread once it has let go, so a host that holds a lock of
+// its own while it calls into the plug-in cannot deadlock with the editor.
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 
+#include "gui/ui_lock.h"
 #include "vst/audio_effect.h"
 
 class CFrame;
@@ -32,16 +34,17 @@ public:
     int getKnobMode() const { return knobMode; }
 
     // Window events, then the editor's own idle work (idleWork), then drawing. Runs on the
-    // thread that calls it, holding uiMutex.
+    // thread that calls it, holding uiLock.
     void runIdleWork();
-    // The back end's own thread: runs the idle work unless another thread holds uiMutex.
+    // The back end's own thread: runs the idle work unless another thread holds uiLock.
     bool tryRunIdleWork();
 
+    // Bracket a user's gesture for the host (posted to uiLock, as every call to the host).
     virtual void beginEdit(VstInt32 index);
     virtual void endEdit(VstInt32 index);
     CFrame* getFrame() const { return frame; }
     // Held by whichever thread works on the frame, its controls and its window.
-    std::recursive_mutex& getUiMutex() { return uiMutex; }
+    CUiLock& getUiLock() { return uiLock; }
     // Milliseconds since the host last called idle, for back ends that fill in for it.
     unsigned millisecondsSinceHostIdle() const;
 
@@ -52,7 +55,7 @@ protected:
 
     CFrame* frame = nullptr;
     int knobMode = 2; // linear
-    std::recursive_mutex uiMutex;
+    CUiLock uiLock;
 
 private:
     void runIdleWorkLocked();

@@ -2,14 +2,13 @@
 
 #include "plugin/number_text.h"
 #include "plugin/padded_text.h"
+#include "units/filter_bank.h"
 #include "units/float_convert.h"
 
 namespace {
 
 constexpr const char* kUnknown = "Unknown";
 
-constexpr const char* kFilterTypeNames[] = {"None",   "Dirty", "Moog", "Moog2",
-                                            "Ch12db", "x0x",   "8580", "Bw24db"};
 constexpr const char* kFilterModeNames[] = {"Low", "Band", "High", "Notch"};
 // Starts at arpMode -1.
 constexpr const char* kArpModeNames[] = {"Off",    "Minor", "Major", "MinOct", "MajOct",
@@ -29,7 +28,7 @@ template <int N> const char* pick(const char* const (&names)[N], int64_t positio
 const char* valueName(ValueList list, int32_t value) {
     switch (list) {
     case ValueList::kFilterType:
-        return pick(kFilterTypeNames, value);
+        return value >= 0 && value < kNumFilterTypes ? kFilterTypeRows[value].name : "";
     case ValueList::kFilterMode:
         return pick(kFilterModeNames, value);
     case ValueList::kArpMode:

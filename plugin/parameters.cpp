@@ -7,11 +7,6 @@
 
 namespace {
 
-// Dirty, Moog2, Ch12db and 8580 filter in one of four modes; the other types take none.
-bool filterTypeTakesModes(int32_t type) {
-    return type == 1 || type == 3 || type == 4 || type == 6;
-}
-
 int32_t limitedMode(int32_t mode) {
     return mode < 0 ? 0 : (mode > 3 ? 3 : mode);
 }
@@ -40,7 +35,7 @@ void CTavornSynth::setParameter(VstInt32 index, float value) {
         switch (info->effect) {
         case SideEffect::kFilterType:
             // The newly selected unit filters in the mode the program shows.
-            if (filterTypeTakesModes(live.filterType)) {
+            if (filterTypeRow(filterTypeFromIndex(live.filterType)).takesMode) {
                 storeFilterMode(limitedMode(record.filterMode));
             }
             break;
@@ -88,8 +83,9 @@ float CTavornSynth::getParameter(VstInt32 index) {
 // and the live settings keep (0 for the types without modes).
 void CTavornSynth::storeFilterMode(VstInt32 mode) {
     const int32_t type = live.filterType;
-    setFilterUnitMode(type, mode);
-    const int32_t stored = getFilterUnitMode(type);
+    const FilterType selected = filterTypeFromIndex(type);
+    filters.setMode(selected, filterModeFromIndex(mode));
+    const int32_t stored = static_cast<int32_t>(filters.mode(selected));
     live.filterMode = stored;
     programs[currentProgram].filterMode = stored;
 }

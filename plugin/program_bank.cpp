@@ -150,7 +150,7 @@ void CTavornSynth::applyProgram(VstInt32 program) {
     pushLfoSettings();
     pushEnvelopeTimes();
     // The selected filter plays in the program's mode, not the one last set by hand.
-    setFilterUnitMode(live.filterType, live.filterMode);
+    filters.setMode(filterTypeFromIndex(live.filterType), filterModeFromIndex(live.filterMode));
 
     if (editor && editor->isOpen())
         for (VstInt32 index = 0; index < kNumParams; ++index)

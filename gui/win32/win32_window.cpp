@@ -130,7 +130,7 @@ LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
+        std::lock_guard<CUiLock> lock(editor->getUiLock());
         int button = message == WM_RBUTTONDOWN ? kRButton
                                                : (message == WM_MBUTTONDOWN ? kMButton : kLButton);
         frame->onMouseDown(pointOf(lParam),
@@ -138,27 +138,27 @@ LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_MOUSEMOVE: {
-        std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
+        std::lock_guard<CUiLock> lock(editor->getUiLock());
         frame->onMouseMoved(pointOf(lParam), buttonsOf(wParam));
         return 0;
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: {
-        std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
+        std::lock_guard<CUiLock> lock(editor->getUiLock());
         frame->onMouseUp(pointOf(lParam), buttonsOf(wParam));
         return 0;
     }
     case WM_CAPTURECHANGED:
         if ((HWND)lParam != window) {
-            std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
+            std::lock_guard<CUiLock> lock(editor->getUiLock());
             frame->onMouseLost();
         }
         return 0;
     case WM_MOUSEWHEEL: {
         POINT p{(short)LOWORD(lParam), (short)HIWORD(lParam)};
         ScreenToClient(window, &p);
-        std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
+        std::lock_guard<CUiLock> lock(editor->getUiLock());
         frame->onWheel({p.x, p.y}, (float)GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA,
                        buttonsOf(GET_KEYSTATE_WPARAM(wParam)));
         return 0;
@@ -169,7 +169,7 @@ LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                             : (wParam == VK_DOWN || wParam == VK_LEFT ? -1 : 0);
         int buttons =
             (GetKeyState(VK_SHIFT) < 0 ? kShift : 0) | (GetKeyState(VK_CONTROL) < 0 ? kControl : 0);
-        std::lock_guard<std::recursive_mutex> lock(editor->getUiMutex());
+        std::lock_guard<CUiLock> lock(editor->getUiLock());
         if (direction && frame->onArrowKey(direction, buttons))
             return 0;
         break;

@@ -6,56 +6,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
-#include <vector>
 
 #include "gui/aeff_gui_editor.h"
 #include "gui/frame.h"
+#include "gui/x11/x11_error_handlers.h"
 
 namespace {
 
 constexpr int kWatchIntervalMs = 20;
 constexpr unsigned kHostIdleGraceMs = 100;
-
-// Xlib's I/O error handler is process-wide and by default ends the process. Ours returns for
-// the displays of our editors (their exit handler then marks them lost) and passes every other
-// display on to the handler that was there before.
-std::mutex ourDisplaysMutex;
-std::vector<Display*> ourDisplays;
-XIOErrorHandler previousIOErrorHandler = nullptr;
-
-int handleIOError(Display* display) {
-    {
-        std::lock_guard<std::mutex> lock(ourDisplaysMutex);
-        for (Display* ours : ourDisplays)
-            if (ours == display)
-                return 0;
-    }
-    return previousIOErrorHandler ? previousIOErrorHandler(display) : 0;
-}
-
-void addOurDisplay(Display* display) {
-    std::lock_guard<std::mutex> lock(ourDisplaysMutex);
-    if (ourDisplays.empty()) {
-        XIOErrorHandler previous = XSetIOErrorHandler(handleIOError);
-        if (previous != handleIOError)
-            previousIOErrorHandler = previous;
-    }
-    ourDisplays.push_back(display);
-}
-
-void removeOurDisplay(Display* display) {
-    std::lock_guard<std::mutex> lock(ourDisplaysMutex);
-    ourDisplays.erase(std::remove(ourDisplays.begin(), ourDisplays.end(), display),
-                      ourDisplays.end());
-}
-
-// Set by the error handler that is in place while the window is made.
-bool creationFailed = false;
-int noteXError(Display*, XErrorEvent*) {
-    creationFailed = true;
-    return 0;
-}
 
 int buttonsOf(unsigned state) {
     int buttons = 0;
@@ -107,31 +66,32 @@ CX11Window* CX11Window::create(CFrame* frame, Window parent) {
         XCloseDisplay(display);
         return nullptr;
     }
-    // A parent id that is no window must fail the open, not end the host's process: the
-    // handler (process-wide in Xlib) is ours only while the window is made.
+    // A parent id that is no window fails the open instead of ending the host's process.
+    x11ErrorHandlers::add(display);
     const CRect& size = frame->getViewSize();
-    creationFailed = false;
-    XErrorHandler previous = XSetErrorHandler(noteXError);
     XWindowAttributes parentAttributes;
     Window window = 0;
     if (XGetWindowAttributes(display, parent, &parentAttributes))
         window = XCreateSimpleWindow(display, parent, size.left, size.top, size.width(),
                                      size.height(), 0, 0, 0);
     XSync(display, False);
-    XSetErrorHandler(previous);
-    if (!window || creationFailed) {
+    if (!window || x11ErrorHandlers::errorsOf(display)) {
+        x11ErrorHandlers::remove(display);
         XCloseDisplay(display);
         return nullptr;
     }
+    // StructureNotify: a DestroyNotify says the host destroyed its window, and ours with it.
     XSelectInput(display, window,
                  ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                     KeyPressMask | EnterWindowMask);
+                     KeyPressMask | EnterWindowMask | StructureNotifyMask);
     // The image reads the frame's back buffer in place (0x00RRGGBB words).
     CPixelBuffer& buffer = const_cast<CPixelBuffer&>(frame->getBackBuffer());
     XImage* image = XCreateImage(display, visual, depth, ZPixmap, 0, (char*)buffer.data(),
                                  buffer.width(), buffer.height(), 32, buffer.width() * 4);
     if (!image) {
         XDestroyWindow(display, window);
+        XSync(display, False);
+        x11ErrorHandlers::remove(display);
         XCloseDisplay(display);
         return nullptr;
     }
@@ -144,7 +104,6 @@ CX11Window::CX11Window(CFrame* frame, Display* display, Window window, XImage* i
     : frame(frame), display(display), window(window), image(image) {
     gc = XCreateGC(display, window, 0, nullptr);
     XSetIOErrorExitHandler(display, connectionLost, this);
-    addOurDisplay(display);
     watcher = std::thread([this] { watchConnection(); });
 }
 
@@ -158,11 +117,16 @@ CX11Window::~CX11Window() {
     watcher.join();
     image->data = nullptr; // the buffer belongs to the frame
     XDestroyImage(image);
-    removeOurDisplay(display);
-    if (lost)
+    if (lost) {
+        x11ErrorHandlers::remove(display);
         return; // a dead connection cannot be closed cleanly; its memory is left
+    }
     XFreeGC(display, gc);
-    XDestroyWindow(display, window);
+    if (!windowGone)
+        XDestroyWindow(display, window);
+    // Errors of these last requests (the window may be gone all the same) are still ours.
+    XSync(display, False);
+    x11ErrorHandlers::remove(display);
     XCloseDisplay(display);
 }
 
@@ -182,7 +146,7 @@ void CX11Window::watchConnection() {
 
 void CX11Window::present(const CRect& area) {
     CRect r = area.intersect(frame->getBackBuffer().bounds());
-    if (r.isEmpty() || lost)
+    if (r.isEmpty() || lost || windowGone)
         return;
     XPutImage(display, window, gc, image, r.left, r.top, r.left, r.top, r.width(), r.height());
     XFlush(display);
@@ -223,6 +187,10 @@ void CX11Window::handleEvent(XEvent& event) {
         frame->onMouseMoved({event.xmotion.x, event.xmotion.y}, buttonsOf(event.xmotion.state));
         break;
     }
+    case DestroyNotify:
+        if (event.xdestroywindow.window == window)
+            windowGone = true;
+        break;
     case EnterNotify:
         frame->onMouseMoved({event.xcrossing.x, event.xcrossing.y},
                             buttonsOf(event.xcrossing.state));

@@ -39,5 +39,7 @@ private:
     std::atomic<bool> stopping{false};
     // Set when the X server went away: nothing touches the display any more.
     std::atomic<bool> lost{false};
+    // Set when the host destroyed the parent window, and with it ours: nothing is drawn any more.
+    bool windowGone = false;
     std::thread watcher;
 };

@@ -85,7 +85,7 @@ TEST(ProgramBank, StoreAndApplyRoundTripEveryField) {
     EXPECT_EQ(std::memcmp(&h->live, &stored, sizeof stored), 0);
     EXPECT_EQ(h->arpStepSamples, 4410);
     EXPECT_EQ(h->glideSamples, 88200.0f);
-    EXPECT_EQ(h->filterCh12db->getMode(), 2);
+    EXPECT_EQ(static_cast<int>(h->filters.mode(FilterType::kCh12db)), 2);
     EXPECT_TRUE(h->lfo->getTrigger());
     EXPECT_EQ(std::string(h->programs[9].name), "TavornMicro #10");
 }
@@ -118,7 +118,7 @@ TEST(ProgramBank, ApplyLimitsListIndicesOfTheLiveCopyOnly) {
     EXPECT_EQ(h->live.arpMode, 7);
     EXPECT_EQ(h->live.filterType, 1);
     EXPECT_EQ(h->live.filterMode, 3);
-    EXPECT_EQ(h->filterDirty->getMode(), 3);
+    EXPECT_EQ(static_cast<int>(h->filters.mode(FilterType::kDirty)), 3);
     EXPECT_EQ(h->live.osc[1].wave, 0);
     EXPECT_EQ(h->live.lfoWave, 4);
     EXPECT_EQ(h->live.mod[0].source, 5);

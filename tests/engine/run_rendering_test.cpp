@@ -52,14 +52,14 @@ const VoiceCase kVoices[] = {
          s.live.glideSpeed = 0.02f;
          s.updateGlideSamples(s.live.glideSpeed);
          s.live.filterType = 3;
-         s.setFilterUnitMode(3, 1);
+         s.filters.setMode(FilterType::kMoog2, FilterMode::kBand);
          s.live.cutoff = 2000.0f;
      }},
     {"ModulationCh12dbHigh", 44100.0f,
      [](CTavornSynth& s) {
          setWaves(s.live, COscillator::kPulse, COscillator::kTri, COscillator::kSine);
          s.live.filterType = 4;
-         s.setFilterUnitMode(4, 2);
+         s.filters.setMode(FilterType::kCh12db, FilterMode::kHigh);
          s.live.mod[0] = {4, 11, 30.0f, 10.0f}; // LFO -> PW 1
          s.live.mod[1] = {3, 2, -50.0f, 50.0f}; // MEnv -> Cutoff
          s.live.mod[2] = {1, 0, 10.0f, 10.0f};  // Vel. -> Volume
@@ -79,7 +79,7 @@ const VoiceCase kVoices[] = {
          setWaves(s.live, COscillator::kTri, COscillator::kSaw, COscillator::kNoise);
          s.live.coarse = 24;
          s.live.filterType = 6;
-         s.setFilterUnitMode(6, 3);
+         s.filters.setMode(FilterType::k8580, FilterMode::kNotch);
      }},
     {"OneSampleArpeggioFastLfoBw24db", 44100.0f,
      [](CTavornSynth& s) {

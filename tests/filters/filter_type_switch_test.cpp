@@ -36,26 +36,26 @@ TEST(FilterTypeSwitch, UnitLeftBehindWaitsWithItsStateAndCoefficients) {
     synth->setParameter(7, 0.6f);
     synth->handleMidiEvent(0x90, 48, 100);
     render(*synth, 1000);
-    ASSERT_EQ(synth->filterMoog2->getMode(), 2);
-    ASSERT_EQ(synth->filterMoog2->getCutoff(), 2205.0f);
+    ASSERT_EQ(synth->filters.moog2Unit().getMode(), 2);
+    ASSERT_EQ(synth->filters.moog2Unit().getCutoff(), 2205.0f);
 
-    const auto moog2 = bytesOf(*synth->filterMoog2);
-    const auto dirty = bytesOf(*synth->filterDirty);
+    const auto moog2 = bytesOf(synth->filters.moog2Unit());
+    const auto dirty = bytesOf(synth->filters.dirtyUnit());
     synth->setParameter(4, kDirty);
     synth->setParameter(6, 0.5f); // new coefficients reach the selected unit only
     render(*synth, 1000);
-    EXPECT_EQ(bytesOf(*synth->filterMoog2), moog2);
-    EXPECT_NE(bytesOf(*synth->filterDirty), dirty);
-    EXPECT_EQ(synth->filterDirty->getMode(), 2);
-    EXPECT_EQ(synth->filterDirty->getCutoff(), 11025.0f);
+    EXPECT_EQ(bytesOf(synth->filters.moog2Unit()), moog2);
+    EXPECT_NE(bytesOf(synth->filters.dirtyUnit()), dirty);
+    EXPECT_EQ(synth->filters.dirtyUnit().getMode(), 2);
+    EXPECT_EQ(synth->filters.dirtyUnit().getCutoff(), 11025.0f);
 
     // Back on Moog2, the unit resumes from where it stood and follows the program again.
-    const auto dirtyAfter = bytesOf(*synth->filterDirty);
+    const auto dirtyAfter = bytesOf(synth->filters.dirtyUnit());
     synth->setParameter(4, kMoog2);
     render(*synth, 1000);
-    EXPECT_EQ(bytesOf(*synth->filterDirty), dirtyAfter);
-    EXPECT_EQ(synth->filterMoog2->getMode(), 2);
-    EXPECT_EQ(synth->filterMoog2->getCutoff(), 11025.0f);
+    EXPECT_EQ(bytesOf(synth->filters.dirtyUnit()), dirtyAfter);
+    EXPECT_EQ(synth->filters.moog2Unit().getMode(), 2);
+    EXPECT_EQ(synth->filters.moog2Unit().getCutoff(), 11025.0f);
 }
 
 } // namespace

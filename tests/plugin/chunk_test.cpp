@@ -186,7 +186,7 @@ TEST(ProgramSwitching, SelectingWritesNothingIntoTheBankAndLimitsWhatPlays) {
     EXPECT_EQ(synth->live.arpMode, 7);
     EXPECT_EQ(synth->live.osc[2].wave, 4);
     EXPECT_EQ(synth->live.filterType, 1);
-    EXPECT_EQ(synth->getFilterUnitMode(1), 3);
+    EXPECT_EQ(static_cast<int>(synth->filters.mode(filterTypeFromIndex(1))), 3);
     EXPECT_EQ(display(*synth, 5), "Notch");
     EXPECT_EQ(display(*synth, 10), "Quint2");
     EXPECT_EQ(display(*synth, 28), "Noise");

@@ -108,7 +108,7 @@ TEST(SetParameter, FilterModeFollowsTheFilterType) {
     synth->setParameter(4, kDirty);
     synth->setParameter(5, 1.0f);
     EXPECT_EQ(synth->programs[0].filterMode, 3);
-    EXPECT_EQ(synth->getFilterUnitMode(1), 3);
+    EXPECT_EQ(static_cast<int>(synth->filters.mode(filterTypeFromIndex(1))), 3);
     EXPECT_EQ(display(*synth, 5), "Notch");
 }
 
@@ -119,19 +119,19 @@ TEST(SetParameter, TypeChangeHandsTheStoredModeToTheNewUnit) {
     ASSERT_EQ(synth->programs[0].filterMode, 2);
 
     synth->setParameter(4, kCh12db);
-    EXPECT_EQ(synth->getFilterUnitMode(4), 2);
+    EXPECT_EQ(static_cast<int>(synth->filters.mode(filterTypeFromIndex(4))), 2);
     EXPECT_EQ(display(*synth, 5), "High");
 
     // A type without modes pushes nothing and keeps the stored mode.
-    synth->setFilterUnitMode(4, 0);
+    synth->filters.setMode(FilterType::kCh12db, FilterMode::kLow);
     synth->setParameter(4, kMoog);
     EXPECT_EQ(synth->programs[0].filterMode, 2);
-    EXPECT_EQ(synth->getFilterUnitMode(4), 0);
+    EXPECT_EQ(static_cast<int>(synth->filters.mode(filterTypeFromIndex(4))), 0);
 
     // A stored mode beyond the list reaches the unit limited to 0..3.
     synth->programs[0].filterMode = 9;
     synth->setParameter(4, kCh12db);
-    EXPECT_EQ(synth->getFilterUnitMode(4), 3);
+    EXPECT_EQ(static_cast<int>(synth->filters.mode(filterTypeFromIndex(4))), 3);
     EXPECT_EQ(synth->programs[0].filterMode, 3);
     EXPECT_EQ(synth->live.filterMode, 3);
 }

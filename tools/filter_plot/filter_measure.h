@@ -2,28 +2,21 @@
 // impulse response and a single-bin DFT. Shared by the filter tests and the response plotter.
 #pragma once
 
-#include "units/filter_8580.h"
-#include "units/filter_bw24db.h"
-#include "units/filter_ch12db.h"
-#include "units/filter_dirty.h"
-#include "units/filter_moog.h"
-#include "units/filter_moog2.h"
-#include "units/filter_x0x.h"
+#include "units/filter_bank.h"
 #include "units/synth_rate.h"
 
 #include <cmath>
 #include <complex>
 #include <vector>
 
-enum EFilterType {
-    kFilterDirty = 1,
-    kFilterMoog,
-    kFilterMoog2,
-    kFilterCh12db,
-    kFilterX0x,
-    kFilter8580,
-    kFilterBw24db,
-};
+// Filter types by their stored number, as the tests and the plotter name them.
+constexpr int kFilterDirty = static_cast<int>(FilterType::kDirty);
+constexpr int kFilterMoog = static_cast<int>(FilterType::kMoog);
+constexpr int kFilterMoog2 = static_cast<int>(FilterType::kMoog2);
+constexpr int kFilterCh12db = static_cast<int>(FilterType::kCh12db);
+constexpr int kFilterX0x = static_cast<int>(FilterType::kX0x);
+constexpr int kFilter8580 = static_cast<int>(FilterType::k8580);
+constexpr int kFilterBw24db = static_cast<int>(FilterType::kBw24db);
 
 inline SynthRate makeSynthRate(float sampleRate) {
     SynthRate rate;
@@ -31,117 +24,25 @@ inline SynthRate makeSynthRate(float sampleRate) {
     return rate;
 }
 
-// One unit of every type at one sample rate, addressed by filter type 1..7.
+// One unit of every type at one sample rate, addressed by filter type number 1..7.
 class CFilterSet {
 public:
     explicit CFilterSet(float sampleRate) : rate(makeSynthRate(sampleRate)) {}
 
     // Types without modes ignore it.
+    // The number reaches the unit as it is, unknown modes included.
     void setMode(int type, int mode) {
-        switch (type) {
-        case kFilterDirty:
-            dirty.setMode(mode);
-            break;
-        case kFilterMoog2:
-            moog2.setMode(mode);
-            break;
-        case kFilterCh12db:
-            ch12db.setMode(mode);
-            break;
-        case kFilter8580:
-            sid8580.setMode(mode);
-            break;
-        default:
-            break;
-        }
+        bank.setMode(filterTypeFromIndex(type), static_cast<FilterMode>(mode));
     }
-
     void setCutoff(int type, float cutoff, float resonance, float param = 0.0f) {
-        switch (type) {
-        case kFilterDirty:
-            dirty.setCutoff(cutoff, resonance);
-            break;
-        case kFilterMoog:
-            moog.setCutoff(cutoff, resonance);
-            break;
-        case kFilterMoog2:
-            moog2.setCutoff(cutoff, resonance);
-            break;
-        case kFilterCh12db:
-            ch12db.setCutoff(cutoff, resonance);
-            break;
-        case kFilterX0x:
-            x0x.setCutoff(cutoff, resonance, param);
-            break;
-        case kFilter8580:
-            sid8580.setCutoff(cutoff, resonance);
-            break;
-        case kFilterBw24db:
-            bw24db.setCutoff(cutoff, resonance);
-            break;
-        default:
-            break;
-        }
+        bank.setCutoff(filterTypeFromIndex(type), cutoff, resonance, param);
     }
-
-    float process(int type, float in) {
-        switch (type) {
-        case kFilterDirty:
-            return dirty.process(in);
-        case kFilterMoog:
-            return moog.process(in);
-        case kFilterMoog2:
-            return moog2.process(in);
-        case kFilterCh12db:
-            return ch12db.process(in);
-        case kFilterX0x:
-            return x0x.process(in);
-        case kFilter8580:
-            return sid8580.process(in);
-        case kFilterBw24db:
-            return bw24db.process(in);
-        default:
-            return in;
-        }
-    }
-
-    void reset(int type) {
-        switch (type) {
-        case kFilterDirty:
-            dirty.reset();
-            break;
-        case kFilterMoog:
-            moog.reset();
-            break;
-        case kFilterMoog2:
-            moog2.reset();
-            break;
-        case kFilterCh12db:
-            ch12db.reset();
-            break;
-        case kFilterX0x:
-            x0x.reset();
-            break;
-        case kFilter8580:
-            sid8580.reset();
-            break;
-        case kFilterBw24db:
-            bw24db.reset();
-            break;
-        default:
-            break;
-        }
-    }
+    float process(int type, float in) { return bank.process(filterTypeFromIndex(type), in); }
+    void reset(int type) { bank.reset(filterTypeFromIndex(type)); }
 
 private:
     SynthRate rate; // declared first: the units read it while they are constructed
-    CFilterDirty dirty{&rate};
-    CFilterMoog moog{&rate};
-    CFilterMoog2 moog2{&rate};
-    CFilterCh12db ch12db{&rate};
-    CFilterX0x x0x{&rate};
-    CFilter8580 sid8580{&rate};
-    CFilterBw24db bw24db{&rate};
+    CFilterBank bank{&rate};
 };
 
 // Settings of one measurement.

@@ -1,0 +1,165 @@
+// The seven filter units by value and the one place that picks a unit by filter type. Each type
+// keeps its own state and coefficients while another is selected. Adding a type means one unit
+// file, one enumerator, one row and one line in select().
+#pragma once
+
+#include "units/filter_8580.h"
+#include "units/filter_bw24db.h"
+#include "units/filter_ch12db.h"
+#include "units/filter_dirty.h"
+#include "units/filter_moog.h"
+#include "units/filter_moog2.h"
+#include "units/filter_x0x.h"
+#include "units/synth_rate.h"
+
+#include <cstdint>
+
+enum class FilterType : int32_t { kNone, kDirty, kMoog, kMoog2, kCh12db, kX0x, k8580, kBw24db };
+constexpr int32_t kNumFilterTypes = 8;
+
+enum class FilterMode : int32_t { kLow, kBand, kHigh, kNotch };
+constexpr int32_t kNumFilterModes = 4;
+
+struct FilterTypeRow {
+    const char* name;
+    bool takesMode;     // filters in one of the four modes
+    bool usesParameter; // reads the filter parameter ("F.Param.")
+};
+
+inline constexpr FilterTypeRow kFilterTypeRows[kNumFilterTypes] = {
+    {"None", false, false}, {"Dirty", true, false},   {"Moog", false, false},
+    {"Moog2", true, false}, {"Ch12db", true, false},  {"x0x", false, true},
+    {"8580", true, false},  {"Bw24db", false, false},
+};
+
+constexpr const FilterTypeRow& filterTypeRow(FilterType type) {
+    return kFilterTypeRows[static_cast<int32_t>(type)];
+}
+
+// A stored type number as a type; numbers outside the list pass the signal through, as None.
+constexpr FilterType filterTypeFromIndex(int32_t index) {
+    return index > 0 && index < kNumFilterTypes ? static_cast<FilterType>(index)
+                                                : FilterType::kNone;
+}
+
+// A stored mode number as a mode, limited to the four modes.
+constexpr FilterMode filterModeFromIndex(int32_t index) {
+    return static_cast<FilterMode>(index < 0 ? 0 : (index >= kNumFilterModes ? 3 : index));
+}
+
+class CFilterBank {
+public:
+    explicit CFilterBank(const SynthRate* rate)
+        : dirty(rate), moog(rate), moog2(rate), ch12db(rate), x0x(rate), sid8580(rate),
+          bw24db(rate) {}
+
+    // New coefficients for the unit of type; the filter parameter reaches the types that use it.
+    void setCutoff(FilterType type, float cutoff, float resonance, float parameter) {
+        select(type, [&](auto& unit) {
+            if constexpr (requires { unit.setCutoff(cutoff, resonance, parameter); })
+                unit.setCutoff(cutoff, resonance, parameter);
+            else
+                unit.setCutoff(cutoff, resonance);
+        });
+    }
+
+    // Hands the mode to the unit of type when that type takes modes; the others ignore it.
+    void setMode(FilterType type, FilterMode mode) {
+        select(type, [mode](auto& unit) {
+            if constexpr (requires { unit.setMode(0); })
+                unit.setMode(static_cast<int>(mode));
+        });
+    }
+
+    // The mode the unit of type filters in; Low for the types without modes.
+    FilterMode mode(FilterType type) {
+        FilterMode result = FilterMode::kLow;
+        select(type, [&result](auto& unit) {
+            if constexpr (requires { unit.getMode(); })
+                result = filterModeFromIndex(unit.getMode());
+        });
+        return result;
+    }
+
+    float process(FilterType type, float in) {
+        float out = in;
+        select(type, [&](auto& unit) { out = unit.process(in); });
+        return out;
+    }
+
+    // n samples in place through the unit of type. The unit runs as a local copy, whose state
+    // the samples cannot alias, so it stays in registers; the copy goes back at the end. Only
+    // the audio thread may touch the bank, so nothing is written meanwhile.
+    void processRun(FilterType type, float* samples, int n) {
+        select(type, [&](auto& unit) {
+            auto local = unit;
+            for (int k = 0; k < n; ++k)
+                samples[k] = local.process(samples[k]);
+            unit = local;
+        });
+    }
+
+    void reset(FilterType type) {
+        select(type, [](auto& unit) { unit.reset(); });
+    }
+
+    void resetAll() {
+        for (int32_t type = 1; type < kNumFilterTypes; ++type)
+            reset(static_cast<FilterType>(type));
+    }
+
+    // The units that keep rate-derived values of their own re-derive them.
+    void setRate(float sampleRate) {
+        for (int32_t type = 1; type < kNumFilterTypes; ++type)
+            select(static_cast<FilterType>(type), [sampleRate](auto& unit) {
+                if constexpr (requires { unit.setRate(sampleRate); })
+                    unit.setRate(sampleRate);
+            });
+    }
+
+    const CFilterDirty& dirtyUnit() const { return dirty; }
+    const CFilterMoog& moogUnit() const { return moog; }
+    const CFilterMoog2& moog2Unit() const { return moog2; }
+    const CFilterCh12db& ch12dbUnit() const { return ch12db; }
+    const CFilterX0x& x0xUnit() const { return x0x; }
+    const CFilter8580& sid8580Unit() const { return sid8580; }
+    const CFilterBw24db& bw24dbUnit() const { return bw24db; }
+
+private:
+    // Calls action with the unit of type; None (and nothing else) calls nothing.
+    template <typename Action> void select(FilterType type, Action&& action) {
+        switch (type) {
+        case FilterType::kDirty:
+            action(dirty);
+            break;
+        case FilterType::kMoog:
+            action(moog);
+            break;
+        case FilterType::kMoog2:
+            action(moog2);
+            break;
+        case FilterType::kCh12db:
+            action(ch12db);
+            break;
+        case FilterType::kX0x:
+            action(x0x);
+            break;
+        case FilterType::k8580:
+            action(sid8580);
+            break;
+        case FilterType::kBw24db:
+            action(bw24db);
+            break;
+        case FilterType::kNone:
+            break;
+        }
+    }
+
+    CFilterDirty dirty;
+    CFilterMoog moog;
+    CFilterMoog2 moog2;
+    CFilterCh12db ch12db;
+    CFilterX0x x0x;
+    CFilter8580 sid8580;
+    CFilterBw24db bw24db;
+};
