@@ -1,12 +1,39 @@
 #include "tests/threads/watchdog.h"
 
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
+
+extern char** environ;
 
 namespace {
 
 constexpr std::chrono::milliseconds kCheckInterval{50};
+
+// Where every thread of this process stands, from gdb when it is installed: a deadlock report
+// without the stacks names no cause.
+void printStacks() {
+    prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    std::string pid = std::to_string(getpid());
+    const char* arguments[] = {
+        "gdb", "-p", pid.c_str(), "-batch", "-nx", "-ex", "thread apply all bt 30", nullptr};
+    pid_t child = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    if (posix_spawnp(&child, "gdb", &actions, nullptr, const_cast<char**>(arguments), environ) ==
+        0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+    } else {
+        std::fprintf(stderr, "(gdb is not installed: no stacks)\n");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
 
 } // namespace
 
@@ -54,6 +81,7 @@ void CWatchdog::run() {
                                  now - changed[i])
                                  .count());
                 std::fflush(stderr);
+                printStacks();
                 _exit(kDeadlockStatus);
             }
         }
