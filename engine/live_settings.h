@@ -5,6 +5,7 @@
 
 #include "plugin/synth_program.h"
 
+#include <cmath>
 #include <cstdint>
 
 struct LiveSettings {
@@ -38,3 +39,16 @@ struct LiveSettings {
     ModSlot mod[4];
     float filterParam;
 };
+
+// A loaded record may hold any float as a level or the pan; one that is not finite plays as 0
+// (the record keeps its bytes), so it can never carry NaN or infinity into the output.
+inline void silenceNonFiniteLevels(LiveSettings& s) {
+    auto silenced = [](float& level) {
+        if (!std::isfinite(level))
+            level = 0.0f;
+    };
+    silenced(s.volume);
+    silenced(s.panning);
+    for (OscSettings& osc : s.osc)
+        silenced(osc.volume);
+}

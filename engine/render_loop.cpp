@@ -10,6 +10,7 @@
 #include "units/oscillator.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include <xmmintrin.h>
 
@@ -23,14 +24,31 @@ int64_t clampInt(int64_t x, int64_t lo, int64_t hi) {
     return x < lo ? lo : (x > hi ? hi : x);
 }
 
+// The last line of defence: a sample that is not finite (a fault upstream) goes out as 0, so the
+// host never receives NaN or infinity. The test looks at the exponent bits only, which raises no
+// floating-point flag and leaves every finite sample as it is.
+void silenceNonFinite(float** outputs, VstInt32 frames) {
+    for (int channel = 0; channel < 2 && frames > 0; ++channel) {
+        float* samples = outputs[channel];
+        for (VstInt32 i = 0; i < frames; ++i) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, samples + i, sizeof bits);
+            if ((bits & 0x7F800000u) == 0x7F800000u)
+                samples[i] = 0.0f;
+        }
+    }
+}
+
 } // namespace
 
 void CTavornSynth::processReplacing(float** /*inputs*/, float** outputs, VstInt32 sampleFrames) {
     renderBlock(outputs, sampleFrames, true);
+    silenceNonFinite(outputs, sampleFrames);
 }
 
 void CTavornSynth::process(float** /*inputs*/, float** outputs, VstInt32 sampleFrames) {
     renderBlock(outputs, sampleFrames, false);
+    silenceNonFinite(outputs, sampleFrames);
 }
 
 // Takes events in arrival order until one with a positive offset is held back. Events due now

@@ -128,6 +128,7 @@ public:
     int32_t pulseWidthBase[kNumOscillators] = {};
 
 private:
+    void storeParameter(VstInt32 index, float value);
     void startNote(int32_t note, int32_t velocity);
     void releaseNote();
     void handleControlChange(int32_t controller, int32_t value);

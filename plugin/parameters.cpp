@@ -3,7 +3,10 @@
 #include "engine/tavorn_synth.h"
 #include "plugin/parameter_table.h"
 #include "plugin/parameter_texts.h"
+#include "units/clamp.h"
 #include "units/lfo.h"
+
+#include <cmath>
 
 namespace {
 
@@ -14,8 +17,17 @@ int32_t limitedMode(int32_t mode) {
 } // namespace
 
 // Any thread, the audio thread included (MIDI controllers): plain stores and at most one unit
-// call or one envelope push, nothing that allocates or locks.
+// call or one envelope push, nothing that allocates or locks. A host's value lies in 0..1: one
+// outside is limited to that range, and NaN, which names no value, changes nothing.
 void CTavornSynth::setParameter(VstInt32 index, float value) {
+    if (std::isnan(value))
+        return;
+    storeParameter(index, clampToRange(value, 0.0f, 1.0f));
+}
+
+// setParameter without the limit: the chunk load sets every parameter to its own reading, which
+// keeps a loaded value exactly as it is, wherever it lies.
+void CTavornSynth::storeParameter(VstInt32 index, float value) {
     if (const ParameterInfo* info = findParameter(index)) {
         SynthProgram& record = programs[currentProgram];
         const FieldValue field = fieldForSet(*info, value, record, synthRate.nyquist);
@@ -30,6 +42,7 @@ void CTavornSynth::setParameter(VstInt32 index, float value) {
         default:
             writeField(*info, field, record);
             writeField(*info, field, live);
+            silenceNonFiniteLevels(live);
             break;
         }
         switch (info->effect) {

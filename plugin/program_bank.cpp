@@ -146,6 +146,7 @@ void CTavornSynth::applyProgram(VstInt32 program) {
     updateArpStepSamples(live.arpSpeed);
     updateGlideSamples(live.glideSpeed);
     limitListIndices(live);
+    silenceNonFiniteLevels(live);
 
     pushLfoSettings();
     pushEnvelopeTimes();

@@ -68,7 +68,7 @@ VstInt32 CTavornSynth::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
     std::memmove(target, data, static_cast<size_t>(byteSize));
     applyProgram(currentProgram);
     for (VstInt32 index = 0; index < kNumParams; ++index) {
-        setParameter(index, getParameter(index));
+        storeParameter(index, getParameter(index));
     }
     return byteSize;
 }

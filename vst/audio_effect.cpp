@@ -3,11 +3,21 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/float_mode_guard.h"
+
 namespace {
 
 AudioEffect* effectOf(AEffect* e) {
     return AudioEffect::fromAeffect(e);
 }
+
+// Every call from the host runs in the plug-in's own floating-point mode, whatever mode the
+// host's thread is in: rendering with denormals flushed, everything else with them kept, so a
+// value the host sets is stored the same by every host.
+using RenderMode = CFloatModeGuard;
+struct ControlMode : CFloatModeGuard {
+    ControlMode() : CFloatModeGuard(Denormals::kKept) {}
+};
 
 // The host calls through a C interface: no exception may cross it, so one that escapes an
 // operation (an allocation failing while an editor opens, say) becomes the answer 0.
@@ -16,6 +26,7 @@ VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index
     AudioEffect* effect = effectOf(e);
     if (!effect)
         return 0;
+    ControlMode floatMode;
     try {
         if (opcode == effClose) {
             effect->dispatcher(opcode, index, value, ptr, opt);
@@ -42,30 +53,47 @@ VstIntPtr emptyText(void* ptr) {
 }
 
 void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs, VstInt32 frames) {
+    RenderMode floatMode;
     if (AudioEffect* effect = effectOf(e))
         effect->process(inputs, outputs, frames);
 }
 
 void VSTCALLBACK processReplacingEffect(AEffect* e, float** inputs, float** outputs,
                                         VstInt32 frames) {
+    RenderMode floatMode;
     if (AudioEffect* effect = effectOf(e))
         effect->processReplacing(inputs, outputs, frames);
 }
 
 void VSTCALLBACK processDoubleEffect(AEffect* e, double** inputs, double** outputs,
                                      VstInt32 frames) {
+    RenderMode floatMode;
     if (AudioEffect* effect = effectOf(e))
         effect->processDoubleReplacing(inputs, outputs, frames);
 }
 
 void VSTCALLBACK setParameterEffect(AEffect* e, VstInt32 index, float value) {
+    ControlMode floatMode;
     if (AudioEffect* effect = effectOf(e))
         effect->setParameter(index, value);
 }
 
+// A signalling NaN read back from a loaded record is returned quiet: on 32-bit x86 the value
+// travels on the x87 stack, and loading a signalling NaN there traps in a host that unmasks
+// invalid operations.
+float quietNaN(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0)
+        bits |= 0x00400000u;
+    std::memcpy(&value, &bits, sizeof bits);
+    return value;
+}
+
 float VSTCALLBACK getParameterEffect(AEffect* e, VstInt32 index) {
+    ControlMode floatMode;
     AudioEffect* effect = effectOf(e);
-    return effect ? effect->getParameter(index) : 0.0f;
+    return quietNaN(effect ? effect->getParameter(index) : 0.0f);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // address; on Windows also the DLL's load notification, which keeps the module handle.
 #include <new>
 
+#include "engine/float_mode_guard.h"
 #include "engine/tavorn_synth.h"
 #include "plugin/entry/module_handle.h"
 
@@ -38,6 +39,8 @@ extern "C" TAVORN_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback 
     // A host that does not say its version (answers 0) is too old for a 2.4 plug-in.
     if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
+    // The tables are built in the plug-in's own floating-point mode, not in the host's.
+    CFloatModeGuard floatMode(CFloatModeGuard::Denormals::kKept);
     try {
         CTavornSynth* synth = new CTavornSynth(host, kEditorFactory);
         return synth->getAeffect();

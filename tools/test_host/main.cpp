@@ -1,6 +1,8 @@
 // tavorn-test-host: a VST 2.4 host for tests. It loads a plug-in binary as a host does and
 //   check PLUGIN [--editor yes|no]   checks TavornMicro's whole host interface
 //   rates PLUGIN                     checks timing after a sample-rate change
+//   fpmodes PLUGIN                   checks the plug-in under hosts' floating-point modes
+//   levels PLUGIN                    checks NaN, infinite and huge levels and pans
 //   render PLUGIN OUT                renders the fixed scenario to OUT (float32 stereo)
 //   compare A B TOLERANCE            compares two renders sample by sample
 //   play PLUGIN NOTE HZ [I=V ...]    plays NOTE on any synth (parameters I set to V first) and
@@ -160,6 +162,16 @@ int main(int argc, char** argv) {
     if (command == "rates") {
         if (loadOrReport(library, argv[2], report))
             checkRateIndependence(library, report);
+        return report.finish();
+    }
+    if (command == "fpmodes") {
+        if (loadOrReport(library, argv[2], report))
+            checkHostFloatModes(library, report);
+        return report.finish();
+    }
+    if (command == "levels") {
+        if (loadOrReport(library, argv[2], report))
+            checkHostileLevels(library, report);
         return report.finish();
     }
     if (command == "render" && argc >= 4) {

@@ -15,6 +15,13 @@ double rootMeanSquare(const float* samples, size_t count) {
     return std::sqrt(sum / (double)count);
 }
 
+bool allFinite(const std::vector<float>& samples) {
+    for (float sample : samples)
+        if (!std::isfinite(sample))
+            return false;
+    return true;
+}
+
 double estimateFundamental(const float* samples, size_t count, double sampleRate, double minHz,
                            double maxHz) {
     size_t minLag = (size_t)std::floor(sampleRate / maxHz);

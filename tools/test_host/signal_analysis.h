@@ -7,6 +7,9 @@
 
 double rootMeanSquare(const float* samples, size_t count);
 
+// True when no sample is NaN or infinite.
+bool allFinite(const std::vector<float>& samples);
+
 // The fundamental frequency of a periodic signal by normalised autocorrelation between minHz and
 // maxHz (the shortest period whose correlation is close to the best, so octaves are not
 // mistaken); 0 when nothing periodic is found.

@@ -27,13 +27,6 @@ std::unique_ptr<CPluginInstance> startInstance(const CPluginLibrary& library, CH
     return instance;
 }
 
-bool allFinite(const std::vector<float>& samples) {
-    for (float sample : samples)
-        if (!std::isfinite(sample))
-            return false;
-    return true;
-}
-
 void checkEntryPoint(const CPluginLibrary& library, CCheckReport& report) {
     report.check(library.symbol("VSTPluginMain") != nullptr &&
                      library.symbol("VSTPluginMain") == library.symbol("main"),

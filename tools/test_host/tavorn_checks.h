@@ -13,5 +13,14 @@ void checkTavornInterface(const CPluginLibrary& library, bool expectEditor, CChe
 // after the rate changes on an instance set up at 44100 Hz.
 void checkRateIndependence(const CPluginLibrary& library, CCheckReport& report);
 
+// NaN, infinite and huge levels and pans, set by the host or loaded in chunks and banks: the
+// host's values are limited to 0..1, loaded ones keep their bytes and play as 0.
+void checkHostileLevels(const CPluginLibrary& library, CCheckReport& report);
+
+// Under the floating-point modes hosts really use (exceptions unmasked, other rounding
+// directions): no trap, finite output, the host's mode handed back after every call, and every
+// stored record, reading and display text as under round to nearest.
+void checkHostFloatModes(const CPluginLibrary& library, CCheckReport& report);
+
 // Renders the fixed scenario and writes it as interleaved little-endian 32-bit floats.
 bool renderScenario(const CPluginLibrary& library, const std::string& outputPath);
