@@ -5,23 +5,10 @@
 #include "gui/frame.h"
 #include "gui/knob.h"
 #include "gui/on_off_button.h"
+#include "resources/bitmap_ids.h"
 
-namespace {
-
-constexpr int kDisplayBufferSize = 128;
-
-} // namespace
-
-AEffEditor* createTavornEditor(AudioEffect* effect) {
-    return new CTavornEditor(effect);
-}
-
-CTavornEditor::CTavornEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
-    backgroundBitmap = new CBitmap(kBackgroundId);
-    editorRect.top = 0;
-    editorRect.left = 0;
-    editorRect.bottom = (VstInt16)backgroundBitmap->getHeight();
-    editorRect.right = (VstInt16)backgroundBitmap->getWidth();
+CTavornEditor::CTavornEditor(CEditController& controller) : controller(controller) {
+    backgroundBitmap = new CBitmap(kBackgroundBitmapId);
 }
 
 CTavornEditor::~CTavornEditor() {
@@ -30,35 +17,33 @@ CTavornEditor::~CTavornEditor() {
     backgroundBitmap->forget();
 }
 
-bool CTavornEditor::getRect(ERect** rect) {
-    *rect = &editorRect;
-    return true;
+CRect CTavornEditor::getSize() const {
+    return {0, 0, backgroundBitmap->getWidth(), backgroundBitmap->getHeight()};
 }
 
 bool CTavornEditor::open(void* parentWindow) {
     std::lock_guard<CUiLock> lock(uiLock);
     if (frame)
         close();
-    CRect size{0, 0, backgroundBitmap->getWidth(), backgroundBitmap->getHeight()};
-    CFrame* newFrame = new CFrame(size, parentWindow, this);
+    CFrame* newFrame = new CFrame(getSize(), parentWindow, this);
     if (!newFrame->isOpen()) {
         delete newFrame;
         return false;
     }
-    AEffGUIEditor::open(parentWindow);
+    CGuiEditor::open(parentWindow);
     frame = newFrame;
     frame->setBackground(backgroundBitmap);
-    knobMode = kLinearMode;
     if (!knobBitmap)
-        knobBitmap = new CBitmap(kKnobId);
+        knobBitmap = new CBitmap(kKnobBitmapId);
     if (!switchBitmap)
-        switchBitmap = new CBitmap(kSwitchId);
+        switchBitmap = new CBitmap(kSwitchBitmapId);
     // Values recorded for an earlier window are dropped: every value is read afresh here.
     for (std::atomic<bool>& pending : pendingFlags)
         pending = false;
     createControls();
+    controller.setListener(this);
     for (int i = 0; i < kNumEditorParameters; ++i)
-        applyParameter(i, effect->getParameter(i));
+        applyParameter(i, controller.getValue(i));
     return true;
 }
 
@@ -69,8 +54,7 @@ void CTavornEditor::createControls() {
             switches[index] = new COnOffButton(place.rect, this, index, switchBitmap, 0);
             frame->addView(switches[index]);
         } else {
-            auto* knob =
-                new CAnimKnob(place.rect, this, index, kKnobFrames, kKnobFrameHeight, knobBitmap);
+            auto* knob = new CAnimKnob(place.rect, this, index, kKnobFrames, kKnobSize, knobBitmap);
             knob->setZoomFactor(kZoomFactor);
             knobs[index] = knob;
             frame->addView(knob);
@@ -82,7 +66,8 @@ void CTavornEditor::createControls() {
 
 void CTavornEditor::close() {
     std::lock_guard<CUiLock> lock(uiLock);
-    AEffGUIEditor::close();
+    controller.setListener(nullptr);
+    CGuiEditor::close();
     delete frame;
     frame = nullptr;
     for (int i = 0; i < kNumEditorParameters; ++i) {
@@ -96,7 +81,7 @@ void CTavornEditor::close() {
     knobBitmap = switchBitmap = nullptr;
 }
 
-void CTavornEditor::setParameter(VstInt32 index, float value) {
+void CTavornEditor::parameterChanged(int index, float value) {
     if (!inRange(index) || !isOpen())
         return;
     if (onUiThread()) {
@@ -129,12 +114,14 @@ void CTavornEditor::applyParameter(int index, float value) {
 }
 
 void CTavornEditor::refreshLabel(int index) {
-    char text[kDisplayBufferSize] = {};
-    effect->getParameterDisplay(index, text);
+    char text[CEditController::kDisplaySize] = {};
+    controller.getDisplay(index, text);
     if (labels[index])
         labels[index]->setText(text);
 }
 
+// What the user did reaches the controller only after the lock is let go (see CUiLock): the
+// controller may call a host that waits on a lock of its own.
 void CTavornEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
     if (!control)
         return;
@@ -145,6 +132,16 @@ void CTavornEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
     float value = control->getValue();
     if (isSwitchParameter(index))
         value = value >= 0.5f ? 1.0f : 0.0f;
-    // The plug-in hands the value back through setParameter, which refills the label.
-    uiLock.post([this, index, value] { effect->setParameterAutomated(index, value); });
+    // The controller reports the value back through parameterChanged, which refills the label.
+    uiLock.post([this, index, value] { controller.setValue(index, value); });
+}
+
+void CTavornEditor::controlBeginEdit(CControl* control) {
+    int index = (int)control->getTag();
+    uiLock.post([this, index] { controller.beginGesture(index); });
+}
+
+void CTavornEditor::controlEndEdit(CControl* control) {
+    int index = (int)control->getTag();
+    uiLock.post([this, index] { controller.endGesture(index); });
 }

@@ -1,41 +1,37 @@
 // The instrument's editor: a fixed 868 x 444 window with the background picture, 56 knobs with
 // their value labels and 8 on/off switches, one control per parameter, tagged with the
-// parameter index. Moving a control is an automated parameter change; every parameter change
-// the plug-in hands to setParameter shows on its control and label at the next idle.
+// parameter index. Moving a control is a change the user made through the edit controller;
+// every change the controller reports shows on its control and label at the next idle.
 #pragma once
 
 #include <atomic>
 
 #include "editor/control_layout.h"
-#include "gui/aeff_gui_editor.h"
+#include "editor/edit_controller.h"
 #include "gui/control.h"
+#include "gui/gui_editor.h"
 
 class CBitmap;
 class CLabel;
 
-// The factory the plug-in is given: a new CTavornEditor for effect.
-AEffEditor* createTavornEditor(AudioEffect* effect);
-
-class CTavornEditor : public AEffGUIEditor, public CControlListener {
+class CTavornEditor : public CGuiEditor, public CControlListener, public CEditController::Listener {
 public:
-    static constexpr int kBackgroundId = 128;
-    static constexpr int kKnobId = 129;
-    static constexpr int kSwitchId = 130;
-    static constexpr int kKnobFrames = 270;
-    static constexpr int kKnobFrameHeight = 48;
     static constexpr float kZoomFactor = 2.5f; // Shift drags over 500 pixels
 
-    explicit CTavornEditor(AudioEffect* effect);
+    explicit CTavornEditor(CEditController& controller);
     ~CTavornEditor() override;
 
-    bool getRect(ERect** rect) override;
+    // The window's size: the background picture's.
+    CRect getSize() const;
     // Fails (false) when no window can be made, e.g. without a display.
     bool open(void* parentWindow) override;
     void close() override;
     // Any thread. On the user-interface thread the control and its label change at once;
     // from other threads the value is recorded and taken at the next idle.
-    void setParameter(VstInt32 index, float value) override;
+    void parameterChanged(int index, float value) override;
     void valueChanged(CDrawContext* context, CControl* control) override;
+    void controlBeginEdit(CControl* control) override;
+    void controlEndEdit(CControl* control) override;
 
     // The controls of the open editor, null where a parameter has none of that kind.
     CControl* getKnob(int index) const { return inRange(index) ? knobs[index] : nullptr; }
@@ -52,7 +48,7 @@ private:
     void applyParameter(int index, float value);
     void refreshLabel(int index);
 
-    ERect editorRect{};
+    CEditController& controller;
     CBitmap* backgroundBitmap = nullptr;
     CBitmap* knobBitmap = nullptr;
     CBitmap* switchBitmap = nullptr;

@@ -1,6 +1,5 @@
 #include "gui/control.h"
 
-#include "gui/aeff_gui_editor.h"
 #include "gui/bitmap.h"
 #include "gui/frame.h"
 
@@ -16,13 +15,13 @@ CControl::~CControl() {
 }
 
 void CControl::beginEdit() {
-    if (frame && frame->getEditor())
-        frame->getEditor()->beginEdit(tag);
+    if (listener)
+        listener->controlBeginEdit(this);
 }
 
 void CControl::endEdit() {
-    if (frame && frame->getEditor())
-        frame->getEditor()->endEdit(tag);
+    if (listener)
+        listener->controlEndEdit(this);
 }
 
 void CControl::notifyListener() {

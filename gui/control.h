@@ -19,6 +19,9 @@ public:
     virtual void valueChanged(CDrawContext* context, CControl* control) = 0;
     // A click with modifiers offered to the listener first; non-zero means it took the click.
     virtual long controlModifierClicked(CControl* /*control*/, long /*buttons*/) { return 0; }
+    // A user's gesture on the control begins and ends; every valueChanged of it lies between.
+    virtual void controlBeginEdit(CControl* /*control*/) {}
+    virtual void controlEndEdit(CControl* /*control*/) {}
 };
 
 class CControl {
@@ -62,7 +65,7 @@ public:
     CFrame* getFrame() const { return frame; }
 
 protected:
-    // Bracket a user's gesture for the host (through the frame's editor).
+    // Bracket a user's gesture (told to the listener).
     void beginEdit();
     void endEdit();
     // Tells the listener of a change made by the user.

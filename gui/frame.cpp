@@ -4,7 +4,7 @@
 #include "gui/control.h"
 #include "gui/platform_window.h"
 
-CFrame::CFrame(const CRect& size, void* parent, AEffGUIEditor* editor)
+CFrame::CFrame(const CRect& size, void* parent, CGuiEditor* editor)
     : size(size), editor(editor), backBuffer(size.width(), size.height()) {
     window = createPlatformWindow(this, parent);
     if (window)

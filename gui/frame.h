@@ -9,15 +9,18 @@
 #include "gui/geometry.h"
 #include "gui/pixel_buffer.h"
 
-class AEffGUIEditor;
+class CGuiEditor;
 class CBitmap;
 class CControl;
 class CPlatformWindow;
 
+// How knobs follow a drag, which a host may choose.
+enum CKnobMode : int { kCircularMode = 0, kRelativCircularMode = 1, kLinearMode = 2 };
+
 class CFrame {
 public:
     // Opens the platform window inside parent; isOpen() tells whether that worked.
-    CFrame(const CRect& size, void* parent, AEffGUIEditor* editor);
+    CFrame(const CRect& size, void* parent, CGuiEditor* editor);
     ~CFrame(); // deletes every control
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;
@@ -26,7 +29,10 @@ public:
     void setBackground(CBitmap* bitmap);
     // Takes ownership of control.
     void addView(CControl* control);
-    AEffGUIEditor* getEditor() const { return editor; }
+    CGuiEditor* getEditor() const { return editor; }
+    // How the knobs follow a drag (CKnobMode); linear in a new frame.
+    void setKnobMode(int mode) { knobMode = mode; }
+    int getKnobMode() const { return knobMode; }
     const CRect& getViewSize() const { return size; }
     const std::vector<CControl*>& getViews() const { return views; }
 
@@ -57,7 +63,8 @@ private:
     void restoreBackground(const CRect& area);
 
     CRect size;
-    AEffGUIEditor* editor;
+    CGuiEditor* editor;
+    int knobMode = kLinearMode;
     CBitmap* background = nullptr;
     std::vector<CControl*> views;
     CPixelBuffer backBuffer;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "gui/aeff_gui_editor.h"
 #include "gui/draw_context.h"
 #include "gui/frame.h"
 
@@ -26,7 +25,7 @@ CKnob::CKnob(const CRect& size, CControlListener* listener, long tag, CBitmap* b
     : CControl(size, listener, tag, bitmap) {}
 
 int CKnob::knobMode() const {
-    return frame && frame->getEditor() ? frame->getEditor()->getKnobMode() : kLinearMode;
+    return frame ? frame->getKnobMode() : kLinearMode;
 }
 
 float CKnob::angleToValue(CPoint where) const {

@@ -5,9 +5,7 @@
 #pragma once
 
 #include "gui/control.h"
-
-// Knob modes a host may set (effSetEditKnobMode).
-enum CKnobMode : int { kCircularMode = 0, kRelativCircularMode = 1, kLinearMode = 2 };
+#include "gui/frame.h"
 
 class CKnob : public CControl {
 public:

@@ -3,11 +3,15 @@
 
 Run with Debian's python3 (python3-pil) and fonts-liberation installed:
     /usr/bin/python3 resources/draw_bitmaps.py
-Writes background.bmp (resource 128), knob.bmp (129), switch.bmp (130) and label_font.cpp next
-to this script. Their output is committed, so a build needs no generator.
+Writes background.bmp, knob.bmp, switch.bmp (the resources that bitmap_ids.h numbers) and
+label_font.cpp next to this script, or into --out DIR. The controls' places, kinds and captions
+come from the editor's layout table (editor/control_layout.cpp). The output is committed, so a
+build needs no generator; a test draws it again and compares.
 """
+import argparse
 import math
 import os
+import re
 
 from PIL import Image, ImageDraw, ImageFont
 
@@ -26,9 +30,6 @@ DIM_BLUE = (124, 146, 196)
 CAPTION_BLUE = (36, 54, 112)
 
 WIDTH, HEIGHT = 868, 444
-KNOB_SIZE = 48
-KNOB_FRAMES = 270
-SWITCH_W, SWITCH_H = 48, 18
 SUPERSAMPLE = 4
 
 TITLE = "TavornMicro"
@@ -53,37 +54,33 @@ PANELS = [
     ("Modulation Slot 4", 664, 334, 863, 439),
 ]
 
-# (caption, kind, left, top): the controls' places in window pixels; a switch's On flag says
-# which frame the background shows under it.
-CONTROLS = [
-    ("Volume", "knob", 260, 40), ("Panning", "knob", 308, 40), ("Osc #1", "knob", 356, 40),
-    ("Osc #2", "knob", 404, 40), ("Osc #3", "knob", 452, 40),
-    ("Type", "knob", 512, 40), ("Mode", "knob", 560, 40), ("Cutoff", "knob", 608, 40),
-    ("Resonance", "knob", 656, 40), ("Parameter", "knob", 704, 40),
-    ("Coarse", "knob", 764, 40), ("Fine", "knob", 812, 40),
-    ("Coarse", "knob", 8, 150), ("Fine", "knob", 56, 150), ("Waveform", "knob", 104, 150),
-    ("Pulsewidth", "knob", 152, 150), ("Ring", "on", 200, 150), ("Sync", "off", 200, 198),
-    ("Coarse", "knob", 260, 150), ("Fine", "knob", 308, 150), ("Waveform", "knob", 356, 150),
-    ("Pulsewidth", "knob", 404, 150), ("Ring", "on", 452, 150), ("Sync", "off", 452, 198),
-    ("Coarse", "knob", 512, 150), ("Fine", "knob", 560, 150), ("Waveform", "knob", 608, 150),
-    ("Pulsewidth", "knob", 656, 150), ("Ring", "on", 704, 150), ("Sync", "off", 704, 198),
-    ("Attack", "knob", 8, 260), ("Hold", "knob", 56, 260), ("Decay", "knob", 104, 260),
-    ("Sustain", "knob", 152, 260), ("Release", "knob", 200, 260),
-    ("Attack", "knob", 260, 260), ("Hold", "knob", 308, 260), ("Decay", "knob", 356, 260),
-    ("Sustain", "knob", 404, 260), ("Release", "knob", 452, 260),
-    ("State", "on", 764, 150), ("Speed", "knob", 812, 150),
-    ("Mode", "knob", 764, 260), ("Speed", "knob", 812, 260),
-    ("Source", "knob", 8, 370), ("Destination", "knob", 56, 370), ("Amount", "knob", 104, 370),
-    ("Multiply", "knob", 152, 370),
-    ("Source", "knob", 228, 370), ("Destination", "knob", 276, 370),
-    ("Amount", "knob", 324, 370), ("Multiply", "knob", 372, 370),
-    ("Source", "knob", 448, 370), ("Destination", "knob", 496, 370),
-    ("Amount", "knob", 544, 370), ("Multiply", "knob", 592, 370),
-    ("Source", "knob", 668, 370), ("Destination", "knob", 716, 370),
-    ("Amount", "knob", 764, 370), ("Multiply", "knob", 812, 370),
-    ("Speed", "knob", 532, 260), ("Waveform", "knob", 580, 260), ("Pulsewidth", "knob", 628, 260),
-    ("Trigger", "on", 676, 260),
-]
+# The controls come from the editor's layout table, the one source of their places, kinds and
+# captions: rows knob(parameter, left, top, "caption") and onOff(...) in control_layout.cpp,
+# the sizes as constants in control_layout.h.
+LAYOUT_DIR = os.path.join(HERE, "..", "editor")
+
+
+def read_controls():
+    """(caption, kind, left, top) per control in creation order; kind is knob, on or off."""
+    with open(os.path.join(LAYOUT_DIR, "control_layout.cpp")) as f:
+        rows = re.findall(r'^\s*(knob|onOff)\((\d+), (\d+), (\d+), "([^"]*)"\),$', f.read(),
+                          re.MULTILINE)
+    if len(rows) != 64:
+        raise SystemExit("control_layout.cpp: %d control rows, expected 64" % len(rows))
+    # The background shows the Sync switches Off and the other switches On.
+    return [(caption, "knob" if kind == "knob" else ("off" if caption == "Sync" else "on"),
+             int(left), int(top)) for kind, _, left, top, caption in rows]
+
+
+def read_sizes():
+    with open(os.path.join(LAYOUT_DIR, "control_layout.h")) as f:
+        header = f.read()
+    return [int(re.search(r"constexpr int %s = (\d+);" % name, header).group(1))
+            for name in ("kKnobSize", "kKnobFrames", "kSwitchWidth", "kSwitchHeight")]
+
+
+KNOB_SIZE, KNOB_FRAMES, SWITCH_W, SWITCH_H = read_sizes()
+CONTROLS = read_controls()
 
 KEY_COLOURS = [PANEL, DARK, KNOB_BORDER, WHITE, PURE_WHITE, BLACK_BOX, DIM_BLUE, CAPTION_BLUE,
                (0, 0, 0)]
@@ -242,16 +239,19 @@ def write_glyph_atlas(path):
 
 
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=HERE, help="folder to write into (default: here)")
+    out = parser.parse_args().out
     frames = [draw_knob(knob_angle(n)) for n in range(KNOB_FRAMES)]
     strip = Image.new("RGB", (KNOB_SIZE, KNOB_SIZE * KNOB_FRAMES))
     for n, f in enumerate(frames):
         strip.paste(f, (0, n * KNOB_SIZE))
     switch = draw_switch()
     background = draw_background(frames[135], switch)
-    to_indexed(background).save(os.path.join(HERE, "background.bmp"))
-    to_indexed(strip).save(os.path.join(HERE, "knob.bmp"))
-    to_indexed(switch).save(os.path.join(HERE, "switch.bmp"))
-    write_glyph_atlas(os.path.join(HERE, "label_font.cpp"))
+    to_indexed(background).save(os.path.join(out, "background.bmp"))
+    to_indexed(strip).save(os.path.join(out, "knob.bmp"))
+    to_indexed(switch).save(os.path.join(out, "switch.bmp"))
+    write_glyph_atlas(os.path.join(out, "label_font.cpp"))
 
 
 if __name__ == "__main__":

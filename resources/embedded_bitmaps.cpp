@@ -1,5 +1,7 @@
 #include "resources/embedded_bitmaps.h"
 
+#include "resources/bitmap_ids.h"
+
 extern const unsigned char kBackgroundBmp[];
 extern const std::size_t kBackgroundBmpSize;
 extern const unsigned char kKnobBmp[];
@@ -9,13 +11,13 @@ extern const std::size_t kSwitchBmpSize;
 
 const unsigned char* embeddedBitmap(int id, std::size_t* size) {
     switch (id) {
-    case 128:
+    case kBackgroundBitmapId:
         *size = kBackgroundBmpSize;
         return kBackgroundBmp;
-    case 129:
+    case kKnobBitmapId:
         *size = kKnobBmpSize;
         return kKnobBmp;
-    case 130:
+    case kSwitchBitmapId:
         *size = kSwitchBmpSize;
         return kSwitchBmp;
     default:

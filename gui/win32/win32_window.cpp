@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "gui/aeff_gui_editor.h"
 #include "gui/frame.h"
+#include "gui/gui_editor.h"
 #include "gui/win32/top_down_dib.h"
 #include "plugin/entry/module_handle.h"
 
@@ -110,7 +110,7 @@ LRESULT CALLBACK CWin32Window::windowProc(HWND window, UINT message, WPARAM wPar
 }
 
 LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    AEffGUIEditor* editor = frame->getEditor();
+    CGuiEditor* editor = frame->getEditor();
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;

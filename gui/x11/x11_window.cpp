@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "gui/aeff_gui_editor.h"
 #include "gui/frame.h"
+#include "gui/gui_editor.h"
 #include "gui/x11/x11_error_handlers.h"
 
 namespace {
@@ -138,7 +138,7 @@ void CX11Window::watchConnection() {
             std::this_thread::sleep_for(std::chrono::milliseconds(kWatchIntervalMs));
             continue;
         }
-        AEffGUIEditor* editor = frame->getEditor();
+        CGuiEditor* editor = frame->getEditor();
         if (!stopping && editor && editor->millisecondsSinceHostIdle() > kHostIdleGraceMs)
             editor->tryRunIdleWork();
     }

@@ -7,7 +7,7 @@
 #include "plugin/entry/module_handle.h"
 
 #ifdef TAVORN_WITH_EDITOR
-#include "editor/tavorn_editor.h"
+#include "vst/vst_editor.h"
 #endif
 
 #ifdef _WIN32
@@ -23,7 +23,7 @@ namespace {
 // Without memory for the editor the instance works without one (effFlagsHasEditor cleared).
 AEffEditor* makeEditor(AudioEffect* effect) {
     try {
-        return createTavornEditor(effect);
+        return createVstEditor(effect);
     } catch (...) {
         return nullptr;
     }

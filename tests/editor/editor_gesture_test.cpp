@@ -158,25 +158,25 @@ TEST_F(EditorGesture, CtrlClickWheelAndArrowKeysStepWithinAGesture) {
         {"arrow up", 0.3f,
          [](EditorGesture& t) {
              t.frame()->onMouseMoved(centreOf(7), 0);
-             EXPECT_TRUE(t.editor()->onKeyDown(0, kVKeyUp, 0));
+             EXPECT_TRUE(t.synth->vstEditor()->onKeyDown(0, kVKeyUp, 0));
          },
          0.4f},
         {"arrow left, Shift", 0.3f,
          [](EditorGesture& t) {
              t.frame()->onMouseMoved(centreOf(7), 0);
-             EXPECT_TRUE(t.editor()->onKeyDown(0, kVKeyLeft, kModifierShift));
+             EXPECT_TRUE(t.synth->vstEditor()->onKeyDown(0, kVKeyLeft, kModifierShift));
          },
          0.29f},
         {"arrow right", 0.3f,
          [](EditorGesture& t) {
              t.frame()->onMouseMoved(centreOf(7), 0);
-             EXPECT_TRUE(t.editor()->onKeyDown(0, kVKeyRight, 0));
+             EXPECT_TRUE(t.synth->vstEditor()->onKeyDown(0, kVKeyRight, 0));
          },
          0.4f},
         {"arrow down", 0.3f,
          [](EditorGesture& t) {
              t.frame()->onMouseMoved(centreOf(7), 0);
-             EXPECT_TRUE(t.editor()->onKeyDown(0, kVKeyDown, 0));
+             EXPECT_TRUE(t.synth->vstEditor()->onKeyDown(0, kVKeyDown, 0));
          },
          0.2f},
     };
@@ -192,9 +192,9 @@ TEST_F(EditorGesture, CtrlClickWheelAndArrowKeysStepWithinAGesture) {
 
 TEST_F(EditorGesture, KeysAwayFromAKnobAreNotUsed) {
     frame()->onMouseMoved({2, 2}, 0);
-    EXPECT_FALSE(editor()->onKeyDown(0, kVKeyUp, 0));
+    EXPECT_FALSE(synth->vstEditor()->onKeyDown(0, kVKeyUp, 0));
     frame()->onMouseMoved(centreOf(7), 0);
-    EXPECT_FALSE(editor()->onKeyDown('a', 0, 0));
+    EXPECT_FALSE(synth->vstEditor()->onKeyDown('a', 0, 0));
     EXPECT_EQ(host.countOf(audioMasterBeginEdit), 0);
 }
 

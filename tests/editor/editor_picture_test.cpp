@@ -2,6 +2,7 @@
 // plug-in's current values, and how it follows parameter changes.
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "editor/label.h"
 #include "gui/knob.h"
@@ -41,7 +42,7 @@ protected:
 
 TEST_F(EditorPicture, RectIsTheBackgroundsSizeBeforeAnyOpen) {
     ERect* rect = nullptr;
-    ASSERT_TRUE(editor()->getRect(&rect));
+    ASSERT_TRUE(synth->vstEditor()->getRect(&rect));
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->top, 0);
     EXPECT_EQ(rect->left, 0);
@@ -53,8 +54,10 @@ TEST_F(EditorPicture, RectIsTheBackgroundsSizeBeforeAnyOpen) {
 TEST_F(EditorPicture, EveryParameterHasOneControlAndKnobsHaveLabels) {
     openEditor();
     int knobs = 0, switches = 0;
+    const std::set<int> onOffParameters = {8, 17, 18, 24, 25, 31, 32, 46};
     for (int i = 0; i < 64; ++i) {
-        bool isSwitch = isSwitchParameter(i);
+        bool isSwitch = onOffParameters.count(i) != 0;
+        EXPECT_EQ(isSwitchParameter(i), isSwitch) << i;
         EXPECT_EQ(editor()->getSwitch(i) != nullptr, isSwitch) << i;
         EXPECT_EQ(editor()->getKnob(i) != nullptr, !isSwitch) << i;
         EXPECT_EQ(editor()->getLabel(i) != nullptr, !isSwitch) << i;
@@ -166,15 +169,15 @@ TEST_F(EditorPicture, NaNValueRedrawsOnceNotAtEveryIdle) {
 }
 
 TEST_F(EditorPicture, IndicesOutOfRangeAndAClosedEditorChangeNothing) {
-    editor()->setParameter(1, 1.0f); // before the first open
+    synth->vstEditor()->setParameter(1, 1.0f); // before the first open
     openEditor();
     long draws = frame()->getControlDraws();
     for (VstInt32 index : {64, 65, 1000, -1, -64, std::numeric_limits<VstInt32>::min()})
-        editor()->setParameter(index, 1.0f);
+        synth->vstEditor()->setParameter(index, 1.0f);
     editor()->idle();
     EXPECT_EQ(frame()->getControlDraws(), draws);
     editor()->close();
-    editor()->setParameter(1, 1.0f);
+    synth->vstEditor()->setParameter(1, 1.0f);
     editor()->idle();
     EXPECT_EQ(editor()->getFrame(), nullptr);
 }
@@ -208,6 +211,6 @@ TEST_F(EditorPicture, OpenFailsCleanlyWithoutAParentWindow) {
     EXPECT_FALSE(editor()->isOpen());
     EXPECT_EQ(editor()->getFrame(), nullptr);
     editor()->idle();
-    editor()->setParameter(1, 0.5f);
+    synth->vstEditor()->setParameter(1, 0.5f);
     EXPECT_TRUE(editor()->open(reinterpret_cast<void*>(1)));
 }

@@ -4,6 +4,7 @@
 #include "editor/label.h"
 #include "engine/tavorn_synth.h"
 #include "tests/editor/editor_fixture.h"
+#include "vst/vst_editor.h"
 
 TEST_F(EditorFixture, ChangesFromAnotherThreadAreTakenAtTheNextIdle) {
     openEditor();
@@ -24,7 +25,7 @@ TEST_F(EditorFixture, ChangesFromAnotherThreadAreTakenAtTheNextIdle) {
 
 TEST_F(EditorFixture, ChangesRecordedBeforeACloseDoNotReachTheNextOpen) {
     openEditor();
-    std::thread([this] { editor()->setParameter(6, 1.0f); }).join();
+    std::thread([this] { synth->vstEditor()->setParameter(6, 1.0f); }).join();
     editor()->close();
     synth->values[6] = 0.5f;
     openEditor();
@@ -49,8 +50,8 @@ TEST(EditorOnInstrument, ChunkLoadAndProgramChangeRefreshTheOpenEditor) {
     std::vector<unsigned char> chunk = bankChunk(source);
     ASSERT_FALSE(chunk.empty());
 
-    CTavornSynth synth(nullptr, createTavornEditor);
-    auto* editor = static_cast<CTavornEditor*>(synth.getEditor());
+    CTavornSynth synth(nullptr, createVstEditor);
+    CTavornEditor* editor = &static_cast<CVstEditor*>(synth.getEditor())->getTavornEditor();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->open(reinterpret_cast<void*>(1)));
     editor->idle();

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "editor/tavorn_editor.h"
 #include "tools/host_common/host_callback.h"
 #include "vst/audio_effect.h"
+#include "vst/vst_editor.h"
 
 class CFakeSynth : public AudioEffectX {
 public:
@@ -18,7 +18,7 @@ public:
         getAeffect()->user = &host;
         for (float& v : values)
             v = 0.25f;
-        setEditor(createTavornEditor(this));
+        setEditor(createVstEditor(this));
     }
 
     void processReplacing(float**, float**, VstInt32) override {}
@@ -42,7 +42,8 @@ public:
             std::snprintf(text, 9, "%.4f", values[index]);
     }
 
-    CTavornEditor* tavornEditor() { return static_cast<CTavornEditor*>(editor); }
+    CVstEditor* vstEditor() { return static_cast<CVstEditor*>(editor); }
+    CTavornEditor* tavornEditor() { return &vstEditor()->getTavornEditor(); }
 
     float values[64];
     std::string displays[64];

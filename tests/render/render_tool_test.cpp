@@ -14,78 +14,13 @@
 #include <vector>
 
 #include "engine/tavorn_synth.h"
+#include "tests/render/render_tool_fixture.h"
 #include "tools/render/midi_file.h"
 #include "tools/render/midi_writer.h"
 #include "tools/render/render_error.h"
 #include "tools/render/tempo_map.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-struct CRun {
-    int exitCode;
-    std::string output; // stdout and stderr
-};
-
-class RenderTool : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavorn-render-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
-    CRun run(const std::string& arguments) const {
-        std::string command = std::string(TAVORN_RENDER_EXE) + " --plugin " + TAVORN_PLUGIN +
-                              " -q " + arguments + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string output;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-    }
-
-    void write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(path(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-    }
-
-    static Bytes read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-
-    // The interleaved samples of a float WAV file.
-    static std::vector<float> samples(const std::string& file) {
-        SF_INFO info{};
-        SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
-        if (!sound)
-            return {};
-        std::vector<float> data((size_t)(info.frames * info.channels));
-        sf_readf_float(sound, data.data(), info.frames);
-        sf_close(sound);
-        return data;
-    }
-
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        DIR* listing = opendir(dir.c_str());
-        while (dirent* entry = readdir(listing))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.push_back(entry->d_name);
-        closedir(listing);
-        return names;
-    }
-
-    std::string dir;
-};
 
 // Notes and controllers on several channels, a program change, a tempo change, and events at
 // frames that fall on and across block boundaries.
@@ -292,7 +227,8 @@ TEST_F(RenderTool, RefusesBadInputWithItsExitCodeAndWritesNothing) {
     } cases[] = {
         {"--block 0 " + song, kExitUsage, "--block takes a number from 1 to 65536"},
         {"--frobnicate " + song, kExitUsage, "unknown option --frobnicate"},
-        {"--bits 32f --format flac " + song, kExitUsage, "FLAC takes 16 or 24 bits"},
+        {"--bits 32f --format flac " + song, kExitUsage,
+         "FLAC (Free Lossless Audio Codec) files take --bits 16 or 24"},
         {path("missing.mid") + " -o " + path("out.wav"), kExitUnreadable,
          path("missing.mid") + ": cannot open"},
         {path("truncated.mid") + " -o " + path("out.wav"), kExitBadMidi,

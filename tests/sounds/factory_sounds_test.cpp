@@ -179,7 +179,7 @@ std::vector<std::string> noiseOff(const CDesignedProgram& program) {
     return settings;
 }
 
-// The filter types by their displayed names, and the word "Filter" for any of them.
+// The filter types by their displayed names; the word "Filter" promises any of them.
 const char* const kFilterTypes[] = {"Dirty", "Moog", "Moog2", "Ch12db", "x0x", "8580", "Bw24db"};
 
 const CFeature kFeatures[] = {
@@ -206,8 +206,11 @@ TEST_F(FactorySounds, ProgramsUseTheFeatureTheirNamePromises) {
             if (!program.namesWord(feature.word))
                 continue;
             SCOPED_TRACE(program.name + ", " + feature.word + " off");
+            ++checked;
             const std::vector<std::string> off = feature.switchOff(program);
-            ASSERT_FALSE(off.empty()) << "nothing in the program to switch off";
+            EXPECT_FALSE(off.empty()) << "nothing in the program to switch off";
+            if (off.empty())
+                continue;
             const std::vector<float> with = render(program.number);
             const std::vector<float> without = render(program.number, off);
             ASSERT_EQ(with.size(), without.size());
@@ -221,7 +224,6 @@ TEST_F(FactorySounds, ProgramsUseTheFeatureTheirNamePromises) {
             EXPECT_GT(measure(difference).integratedLufs(),
                       measure(with).integratedLufs() - kAudibleDifferenceLu)
                 << "switching it off hardly changes the sound";
-            ++checked;
         }
     }
     EXPECT_GE(checked, 20);

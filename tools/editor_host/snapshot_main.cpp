@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "editor/control_layout.h"
-#include "editor/tavorn_editor.h"
 #include "engine/tavorn_synth.h"
 #include "gui/frame.h"
 #include "tools/editor_host/ppm_file.h"
+#include "vst/vst_editor.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ namespace {
 class CValueHolder : public AudioEffectX {
 public:
     CValueHolder() : AudioEffectX(nullptr, 1, kNumEditorParameters) {
-        setEditor(createTavornEditor(this));
+        setEditor(createVstEditor(this));
     }
     void processReplacing(float**, float**, VstInt32) override {}
     float getParameter(VstInt32 index) override {
@@ -54,7 +54,8 @@ std::vector<uint32_t> pictureOf(AEffEditor* editor) {
     if (!editor->open(reinterpret_cast<void*>(1)))
         return {};
     editor->idle();
-    const CPixelBuffer& buffer = static_cast<AEffGUIEditor*>(editor)->getFrame()->getBackBuffer();
+    const CPixelBuffer& buffer =
+        static_cast<CVstEditor*>(editor)->getTavornEditor().getFrame()->getBackBuffer();
     std::vector<uint32_t> pixels(buffer.data(), buffer.data() + buffer.width() * buffer.height());
     editor->close();
     return pixels;
@@ -89,7 +90,7 @@ long compare(const std::vector<uint32_t>& offscreen, const std::vector<uint32_t>
 int main(int argc, char** argv) {
     const int width = 868, height = 444;
     if (argc == 3 && std::strcmp(argv[1], "--instrument") == 0) {
-        CTavornSynth synth(nullptr, createTavornEditor);
+        CTavornSynth synth(nullptr, createVstEditor);
         std::vector<uint32_t> pixels = pictureOf(synth.getEditor());
         return !pixels.empty() && writePpm(argv[2], width, height, pixels) ? 0 : 1;
     }

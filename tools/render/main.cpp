@@ -1,4 +1,5 @@
-// tavorn-render: plays a Standard MIDI File through a VST 2.4 instrument and writes WAV or FLAC.
+// tavorn-render: plays a Standard MIDI File through a VST 2.4 instrument and writes an audio
+// file.
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 #include "tools/render/file_bytes.h"
 #include "tools/render/instrument_loader.h"
 #include "tools/render/midi_file.h"
+#include "tools/render/output_level.h"
 #include "tools/render/parameter_setter.h"
 #include "tools/render/preset_file.h"
 #include "tools/render/progress_meter.h"
@@ -37,29 +39,65 @@ void listParameters(CPluginInstance& plugin) {
                     (double)plugin.getParameter(i));
 }
 
-void renderSong(const CRenderOptions& options, const CMidiSong& song, CPluginInstance& plugin) {
+void listPrograms(CPluginInstance& plugin, bool onlyCurrent) {
+    VstInt32 current = (VstInt32)plugin.dispatch(effGetProgram);
+    VstInt32 count = plugin.effect()->numPrograms;
+    for (VstInt32 i = onlyCurrent ? current : 0; i < (onlyCurrent ? current + 1 : count); ++i) {
+        std::string name = plugin.text(effGetProgramNameIndexed, i, 0, kVstMaxProgNameLen + 1);
+        if (name.empty() && i == current)
+            name = plugin.text(effGetProgramName, 0, 0, kVstMaxProgNameLen + 1);
+        std::printf("%3d  %s\n", (int)i, name.c_str());
+    }
+}
+
+// One warning line when a fixed-point file clipped, with the gain that would have avoided it.
+void warnAboutClipping(const CRenderOptions& options, const COutputLevel& level) {
+    if (!options.format.fixedPoint || level.clippedSamples() == 0)
+        return;
+    char gain[32];
+    std::snprintf(gain, sizeof gain, "%.1f", options.gainDb + level.gainToFit());
+    std::fprintf(stderr,
+                 "tavorn-render: warning: %s: %lld samples clipped at full scale; render with "
+                 "--gain %s%s\n",
+                 options.outputPath.c_str(), (long long)level.clippedSamples(), gain,
+                 CSoundFormats::takesFloat(options.format) ? " or --bits 32f" : "");
+}
+
+void renderSong(const CRenderOptions& options, const CMidiSong& song, CPluginInstance& plugin,
+                const std::string& notice) {
     CSongRenderer renderer(plugin, song, options.sampleRate, options.blockSize, options.tailSeconds,
                            options.maxSeconds, options.midiPath);
     CSoundFileWriter writer(options.outputPath, options.format, (int)options.sampleRate);
     CProgressMeter progress(renderer.totalFrames(), options.sampleRate,
                             !options.quiet && ::isatty(STDERR_FILENO));
-    bool complete =
-        renderer.render([&](const float* samples, long frames) { writer.write(samples, frames); },
-                        &progress, &stopRequested);
+    COutputLevel level(options.gainDb, options.sampleRate);
+    if (!notice.empty())
+        std::fprintf(stderr, "tavorn-render: %s\n", notice.c_str());
+    bool complete = renderer.render(
+        [&](float* samples, long frames) {
+            level.process(samples, frames, options.outputPath);
+            writer.write(samples, frames);
+        },
+        &progress, &stopRequested);
     if (!complete)
         throw CRenderError(kExitInterrupted, options.outputPath + ": interrupted, nothing written");
     writer.finish();
-    std::string summary = progress.finish(options.outputPath, renderer.peak());
+    std::string summary = progress.finish(options.outputPath, level.peak(),
+                                          options.format.fixedPoint ? level.clippedSamples() : -1);
     if (!options.quiet)
         std::fprintf(stderr, "%s\n", summary.c_str());
+    warnAboutClipping(options, level);
 }
 
 int run(const CRenderOptions& options) {
     // Inputs are read and checked before anything is loaded or written.
     CMidiSong song;
-    if (!options.midiPath.empty())
+    std::string notice;
+    if (!options.midiPath.empty()) {
         song = CMidiFileReader::parse(readFileBytes(options.midiPath, kMaxMidiBytes),
                                       options.midiPath);
+        notice = options.selection.apply(song, options.midiPath);
+    }
     std::vector<uint8_t> preset;
     if (!options.presetPath.empty())
         preset = readFileBytes(options.presetPath, kMaxPresetBytes);
@@ -89,9 +127,11 @@ int run(const CRenderOptions& options) {
         setter.setAssignment(assignment, "--set " + assignment);
     if (options.listParameters)
         listParameters(plugin);
+    if (options.listPrograms)
+        listPrograms(plugin, CPresetFile::holdsOneProgram(preset));
 
     if (!options.midiPath.empty())
-        renderSong(options, song, plugin);
+        renderSong(options, song, plugin, notice);
 
     if (!options.savePath.empty())
         writeFileAtomically(options.savePath, options.saveBank ? CPresetFile::bankFile(plugin)

@@ -166,6 +166,39 @@ float CParameterSetter::resolveNumber(VstInt32 index, double target, double low,
         (reached ? aboveValue : belowValue) = shown;
     }
     float best = std::fabs(aboveValue - target) <= std::fabs(belowValue - target) ? above : below;
+    double bestValue = best == above ? aboveValue : belowValue;
+    best = simplestShowing(index, best, bestValue);
     plugin.setParameter(index, best);
     return best;
+}
+
+float CParameterSetter::edgeShowing(VstInt32 index, float inside, float outside, double value) {
+    bool ok = false;
+    if (displayedNumberAt(index, outside, ok) == value && ok)
+        return outside;
+    for (int step = 0; step < kBisectionSteps; ++step) {
+        float middle = inside + (outside - inside) * 0.5f;
+        if (middle == inside || middle == outside)
+            break;
+        bool shows = displayedNumberAt(index, middle, ok) == value && ok;
+        (shows ? inside : outside) = middle;
+    }
+    return inside;
+}
+
+float CParameterSetter::simplestShowing(VstInt32 index, float found, double value) {
+    float low = edgeShowing(index, found, 0.0f, value);
+    float high = edgeShowing(index, found, 1.0f, value);
+    // The value with the fewest decimals among those that show the same number: where the
+    // plug-in's mapping is a decimal grid, the grid point itself ("Env1 A=0" stores 0, not the
+    // smallest positive float that still shows as 0).
+    for (int digits = 0; digits <= 9; ++digits) {
+        double scale = std::pow(10.0, digits);
+        float candidate = (float)(std::ceil((double)low * scale) / scale);
+        bool ok = false;
+        if (candidate >= low && candidate <= high &&
+            displayedNumberAt(index, candidate, ok) == value && ok)
+            return candidate;
+    }
+    return found;
 }

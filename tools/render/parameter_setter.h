@@ -35,6 +35,10 @@ private:
     float resolveNumber(VstInt32 index, double target, double low, double high,
                         const std::string& context);
     double displayedNumberAt(VstInt32 index, float normalised, bool& ok);
+    // The last x from inside towards outside that still shows value (inside shows it).
+    float edgeShowing(VstInt32 index, float inside, float outside, double value);
+    // Among the values that show the same number as found, the one with the fewest decimals.
+    float simplestShowing(VstInt32 index, float found, double value);
 
     CPluginInstance& plugin;
     std::vector<std::string> names;

@@ -212,6 +212,13 @@ void CPresetFile::load(CPluginInstance& plugin, const std::vector<uint8_t>& byte
     }
 }
 
+bool CPresetFile::holdsOneProgram(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 12)
+        return false;
+    int32_t form = (int32_t)readBigEndian32(bytes.data() + 8);
+    return form == kProgramParams || form == kProgramChunk;
+}
+
 std::vector<uint8_t> CPresetFile::programFile(CPluginInstance& plugin) {
     CPresetWriter out;
     if (!hasChunks(plugin)) {

@@ -17,6 +17,9 @@ public:
     static void load(CPluginInstance& plugin, const std::vector<uint8_t>& bytes,
                      const std::string& fileName);
 
+    // Whether the bytes are a program file (.fxp) rather than a bank; false for empty bytes.
+    static bool holdsOneProgram(const std::vector<uint8_t>& bytes);
+
     // The current program, or the whole bank, as a preset file.
     static std::vector<uint8_t> programFile(CPluginInstance& plugin);
     static std::vector<uint8_t> bankFile(CPluginInstance& plugin);

@@ -28,7 +28,7 @@ void CProgressMeter::update(int64_t framesDone) {
     std::fflush(stderr);
 }
 
-std::string CProgressMeter::finish(const std::string& outputPath, float peak) {
+std::string CProgressMeter::finish(const std::string& outputPath, float peak, int64_t clipped) {
     if (barShown)
         std::fprintf(stderr, "\r%*s\r", kBarWidth + 8, "");
     double seconds = (double)total / rate;
@@ -40,8 +40,11 @@ std::string CProgressMeter::finish(const std::string& outputPath, float peak) {
         std::snprintf(level, sizeof level, "%.1f dBFS", 20.0 * std::log10((double)peak));
     else
         std::snprintf(level, sizeof level, "silent");
-    std::snprintf(line, sizeof line, "%s: %.2f s, peak %s (%.4f), %.1fx realtime",
-                  outputPath.c_str(), seconds, level, (double)peak,
+    char clipping[48] = "";
+    if (clipped >= 0)
+        std::snprintf(clipping, sizeof clipping, ", %lld samples clipped", (long long)clipped);
+    std::snprintf(line, sizeof line, "%s: %.2f s, peak %s (%.4f)%s, %.1fx realtime",
+                  outputPath.c_str(), seconds, level, (double)peak, clipping,
                   elapsed > 0.0 ? seconds / elapsed : 0.0);
     return line;
 }

@@ -12,8 +12,9 @@ public:
     CProgressMeter(int64_t totalFrames, double sampleRate, bool showBar);
 
     void update(int64_t framesDone);
-    // Clears the bar and returns the summary: length, peak level, realtime factor.
-    std::string finish(const std::string& outputPath, float peak);
+    // Clears the bar and returns the summary: length, peak level, the samples clipped (left out
+    // when clipped is negative: a float file keeps them), realtime factor.
+    std::string finish(const std::string& outputPath, float peak, int64_t clipped);
 
 private:
     int64_t total;

@@ -14,6 +14,7 @@ enum ERenderExit : int {
     kExitBadParameter = 6,  // an unknown parameter name or a value outside its range
     kExitBadPlugin = 7,     // a binary that is not a VST 2.4 instrument
     kExitWriteFailed = 8,   // the output could not be written
+    kExitNonFinite = 9,     // the plug-in produced NaN or infinite samples
     kExitInterrupted = 130, // stopped by a signal; no output is left behind
 };
 

@@ -11,13 +11,22 @@ const char* const kRenderUsage =
     "usage: tavorn-render [options] [input.mid]\n"
     "Plays a Standard MIDI File (format 0 or 1) through a VST 2.4 instrument and writes audio.\n"
     "\n"
-    "  -o, --output FILE      audio file, .wav or .flac (default: the input's name with .wav)\n"
+    "  -o, --output FILE      audio file; its extension picks the type: wav, flac, aiff, ogg\n"
+    "                         (Vorbis), opus (needs --rate 48000), mp3 and the others the\n"
+    "                         installed libsndfile writes (default: the input's name with .wav)\n"
     "      --plugin FILE      VST 2.4 instrument binary (default: the TavornMicro.so built\n"
     "                         with this program)\n"
     "      --rate HZ          sample rate, 8000 to 384000 (default 44100)\n"
     "      --block FRAMES     frames per processing block, 1 to 65536 (default 512)\n"
-    "      --bits 16|24|32f   sample format; 32f (32-bit float) for WAV only (default 24)\n"
-    "      --format wav|flac  file type (default: from the output's extension)\n"
+    "      --bits 16|24|32f   sample format of PCM files; 32f (32-bit float) never clips, FLAC\n"
+    "                         takes 16 or 24 (default 24)\n"
+    "      --format TYPE      file type whatever the output's name (wav, flac, ogg, mp3, ...)\n"
+    "      --gain DB          gain applied to the written audio, -100 to 40 (default 0)\n"
+    "      --channel N|all    play MIDI channel N (1 to 16) only, or every channel. Default:\n"
+    "                         every channel but 10 (General MIDI drums) when the notes are\n"
+    "                         on several channels\n"
+    "      --ignore-program-changes  drop the file's program changes\n"
+    "      --ignore-controller N     drop controller N (0 to 127); repeatable\n"
     "      --preset FILE      load a .fxp program or .fxb bank first\n"
     "      --program N        select program N (0 to 127) after the preset\n"
     "      --set NAME=VALUE   set a parameter after the program; repeatable. VALUE is either\n"
@@ -29,12 +38,16 @@ const char* const kRenderUsage =
     "      --tail SECONDS     release time rendered after the last event (default 2)\n"
     "      --max-length SECONDS  refuse songs longer than this (default 3600)\n"
     "      --list-params      print every parameter with its current value and text\n"
+    "      --list-programs    print the numbers and names of the programs: of the --preset\n"
+    "                         bank, the --preset program, or the plug-in's own\n"
     "      --save FILE        save the state after rendering: .fxp program, .fxb bank\n"
     "  -q, --quiet            no progress bar and no summary line\n"
     "  -h, --help             this text\n"
     "\n"
-    "Without an input file nothing is rendered; --list-params, --bank-source and --save\n"
-    "still act. A failure prints one line and leaves no partial output file.\n"
+    "Without an input file nothing is rendered; --list-params, --list-programs,\n"
+    "--bank-source and --save still act. A failure prints one line and leaves no partial\n"
+    "output file. Samples past full scale in a fixed-point file are clipped: the summary\n"
+    "counts them and a warning names --gain and --bits 32f.\n"
     "\n"
     "Exit codes:\n"
     "  0    success\n"
@@ -45,6 +58,7 @@ const char* const kRenderUsage =
     "  6    unknown parameter name, or a value outside its range\n"
     "  7    the binary is not a VST 2.4 instrument\n"
     "  8    the output could not be written\n"
+    "  9    the plug-in produced NaN or infinite samples (nothing is written)\n"
     "  130  interrupted\n";
 
 namespace {
@@ -98,20 +112,29 @@ CRenderOptions parseRenderOptions(int argc, char** argv) {
         } else if (arg == "--bits") {
             std::string bits = value();
             if (bits == "16")
-                options.format.sample = ESampleFormat::kInt16;
+                options.bits = ESampleFormat::kInt16;
             else if (bits == "24")
-                options.format.sample = ESampleFormat::kInt24;
+                options.bits = ESampleFormat::kInt24;
             else if (bits == "32f" || bits == "32")
-                options.format.sample = ESampleFormat::kFloat32;
+                options.bits = ESampleFormat::kFloat32;
             else
                 usageError("--bits takes 16, 24 or 32f, not '" + bits + "'");
+            options.bitsGiven = true;
         } else if (arg == "--format") {
-            std::string format = value();
-            if (format != "wav" && format != "flac")
-                usageError("--format takes wav or flac, not '" + format + "'");
-            options.format.container =
-                format == "flac" ? ESoundContainer::kFlac : ESoundContainer::kWav;
-            options.formatGiven = true;
+            options.formatName = value();
+            if (options.formatName.empty())
+                usageError("--format needs a file type");
+        } else if (arg == "--gain") {
+            options.gainDb = numberOption(arg, value(), -100, 40);
+        } else if (arg == "--channel") {
+            std::string channel = value();
+            options.selection.channel = strcasecmp(channel.c_str(), "all") == 0
+                                            ? CMidiSelection::kAllChannels
+                                            : wholeOption(arg, channel.c_str(), 1, 16);
+        } else if (arg == "--ignore-program-changes") {
+            options.selection.ignoreProgramChanges = true;
+        } else if (arg == "--ignore-controller") {
+            options.selection.ignoredControllers.insert(wholeOption(arg, value(), 0, 127));
         } else if (arg == "--preset") {
             options.presetPath = value();
         } else if (arg == "--program") {
@@ -126,6 +149,8 @@ CRenderOptions parseRenderOptions(int argc, char** argv) {
             options.maxSeconds = numberOption(arg, value(), 1, 86400);
         } else if (arg == "--list-params") {
             options.listParameters = true;
+        } else if (arg == "--list-programs") {
+            options.listPrograms = true;
         } else if (arg == "--save") {
             options.savePath = value();
             options.saveBank = endsWith(options.savePath, ".fxb");
@@ -143,7 +168,8 @@ CRenderOptions parseRenderOptions(int argc, char** argv) {
     }
     if (options.help)
         return options;
-    if (options.midiPath.empty() && !options.listParameters && options.savePath.empty())
+    if (options.midiPath.empty() && !options.listParameters && !options.listPrograms &&
+        options.savePath.empty())
         usageError("no input MIDI file");
     if (!options.midiPath.empty() && options.outputPath.empty()) {
         std::string base = options.midiPath;
@@ -153,7 +179,12 @@ CRenderOptions parseRenderOptions(int argc, char** argv) {
             base.erase(dot);
         options.outputPath = base + ".wav";
     }
-    if (!options.formatGiven && endsWith(options.outputPath, ".flac"))
-        options.format.container = ESoundContainer::kFlac;
+    if (!options.midiPath.empty()) {
+        bool named = !options.formatName.empty();
+        options.format = CSoundFormats::choose(
+            named ? options.formatName : CSoundFormats::typeOfPath(options.outputPath),
+            options.bits, options.bitsGiven,
+            named ? "--format " + options.formatName : options.outputPath);
+    }
     return options;
 }

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/sound_file_writer.h"
+#include "tools/render/midi_selection.h"
+#include "tools/render/sound_formats.h"
 
 struct CRenderOptions {
     std::string midiPath;   // empty: no render (listing, saving or building a bank only)
@@ -12,8 +13,12 @@ struct CRenderOptions {
     std::string pluginPath; // default: the TavornMicro binary built beside the program
     double sampleRate = 44100.0;
     int blockSize = 512;
-    CSoundFormat format;
-    bool formatGiven = false;
+    ESampleFormat bits = ESampleFormat::kInt24;
+    bool bitsGiven = false;
+    std::string formatName; // --format; empty: from the output's extension
+    CSoundFormat format;    // resolved from the two above when there is an output
+    double gainDb = 0.0;
+    CMidiSelection selection;
     std::string presetPath;
     int program = -1; // -1: keep the plug-in's (or the preset's) current program
     std::vector<std::string> assignments;
@@ -21,6 +26,7 @@ struct CRenderOptions {
     double tailSeconds = 2.0;
     double maxSeconds = 3600.0;
     bool listParameters = false;
+    bool listPrograms = false;
     std::string savePath;
     bool saveBank = false; // savePath names a .fxb bank, else a .fxp program
     bool quiet = false;

@@ -47,7 +47,6 @@ void CSongRenderer::renderBlock(int64_t start, VstInt32 length) {
     for (VstInt32 i = 0; i < length; ++i) {
         interleaved[2 * (size_t)i] = left[(size_t)i];
         interleaved[2 * (size_t)i + 1] = second[(size_t)i];
-        peakLevel = std::max({peakLevel, std::fabs(left[(size_t)i]), std::fabs(second[(size_t)i])});
     }
 }
 

@@ -26,12 +26,11 @@ public:
 
     int64_t totalFrames() const { return frames; }
 
-    // Renders every block and hands each, interleaved stereo, to sink(samples, frames); stops
+    // Renders every block and hands each, interleaved stereo, to sink(samples, frames), which may
+    // change the samples in place; stops
     // early (returning false) when stop becomes non-zero.
     template <class Sink>
     bool render(Sink&& sink, CProgressMeter* progress, const volatile sig_atomic_t* stop);
-
-    float peak() const { return peakLevel; }
 
 private:
     // Renders one block starting at frame start into left and right.
@@ -47,7 +46,6 @@ private:
     int64_t frames = 0;
     std::vector<float> left, right, interleaved;
     std::vector<CTimedMidi> blockMessages;
-    float peakLevel = 0.0f;
 };
 
 template <class Sink>

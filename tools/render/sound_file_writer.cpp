@@ -4,37 +4,18 @@
 
 #include "tools/render/render_error.h"
 
-namespace {
-
-int sndfileFormat(const CSoundFormat& format) {
-    int container = format.container == ESoundContainer::kFlac ? SF_FORMAT_FLAC : SF_FORMAT_WAV;
-    switch (format.sample) {
-    case ESampleFormat::kInt16:
-        return container | SF_FORMAT_PCM_16;
-    case ESampleFormat::kInt24:
-        return container | SF_FORMAT_PCM_24;
-    case ESampleFormat::kFloat32:
-        return container | SF_FORMAT_FLOAT;
-    }
-    return container;
-}
-
-} // namespace
-
 CSoundFileWriter::CSoundFileWriter(const std::string& target, const CSoundFormat& format,
                                    int sampleRate)
     : path(target) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 2;
-    info.format = sndfileFormat(format);
-    if (!sf_format_check(&info))
-        throw CRenderError(kExitUsage, target + ": this file type cannot hold that sample format "
-                                                "(FLAC takes 16 or 24 bits)");
+    info.format = format.sndfileFormat;
     pending = std::make_unique<CPendingFile>(target);
     file = sf_open_fd(pending->descriptor(), SFM_WRITE, &info, SF_TRUE);
     if (!file)
-        throw CRenderError(kExitWriteFailed, target + ": cannot write: " + sf_strerror(nullptr));
+        throw CRenderError(kExitWriteFailed,
+                           target + ": cannot write " + format.name + ": " + sf_strerror(nullptr));
     pending->releaseDescriptor(); // libsndfile closes it
     // Integer formats clip at full scale instead of wrapping around.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);

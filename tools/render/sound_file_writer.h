@@ -1,24 +1,17 @@
-// Writes stereo float audio as WAV or FLAC (16 or 24-bit integer, or 32-bit float for WAV)
-// through libsndfile, into a temporary file that becomes the target only when finish() succeeds.
+// Writes stereo float audio in any format libsndfile writes (see sound_formats.h), into a
+// temporary file that becomes the target only when finish() succeeds.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "tools/render/file_bytes.h"
-
-enum class ESoundContainer { kWav, kFlac };
-enum class ESampleFormat { kInt16, kInt24, kFloat32 };
-
-struct CSoundFormat {
-    ESoundContainer container = ESoundContainer::kWav;
-    ESampleFormat sample = ESampleFormat::kInt24;
-};
+#include "tools/render/sound_formats.h"
 
 class CSoundFileWriter {
 public:
-    // Throws CRenderError: kExitUsage for a format the container cannot hold, kExitWriteFailed
-    // when the file cannot be created.
+    // Throws CRenderError (kExitWriteFailed) when the file cannot be created, with libsndfile's
+    // reason (Opus, for one, takes only some sample rates).
     CSoundFileWriter(const std::string& path, const CSoundFormat& format, int sampleRate);
     ~CSoundFileWriter();
     CSoundFileWriter(const CSoundFileWriter&) = delete;

@@ -1,5 +1,6 @@
-// The toolkit's editor base: owns the frame while the editor is open, keeps the knob mode,
-// brackets gestures for the host and runs the idle work (window events, then drawing).
+// The toolkit's side of an editor: owns the frame while the editor is open, passes the knob
+// mode and arrow keys on to it and runs the idle work (window events, then drawing). It knows
+// no plug-in format: each format's adapter forwards the host's editor requests to it.
 //
 // Threads: the host's editor requests come on its user-interface thread. A back end whose host
 // may not call idle often enough (X11) also runs the idle work from a thread of its own. Both
@@ -13,25 +14,30 @@
 #include <thread>
 
 #include "gui/ui_lock.h"
-#include "vst/audio_effect.h"
 
 class CFrame;
 
-class AEffGUIEditor : public AEffEditor {
+class CGuiEditor {
 public:
-    explicit AEffGUIEditor(AudioEffect* effect);
-    ~AEffGUIEditor() override;
+    CGuiEditor();
+    virtual ~CGuiEditor();
+    CGuiEditor(const CGuiEditor&) = delete;
+    CGuiEditor& operator=(const CGuiEditor&) = delete;
 
-    // Records the parent window and the calling thread as the user-interface thread.
-    bool open(void* parentWindow) override;
-    void close() override;
-    bool isOpen() const override { return opened.load(std::memory_order_acquire); }
+    // Records the calling thread as the user-interface thread; the derived editor makes the
+    // frame inside parentWindow.
+    virtual bool open(void* parentWindow);
+    virtual void close();
+    bool isOpen() const { return opened.load(std::memory_order_acquire); }
     // The host's periodic call: marks the caller as the user-interface thread and runs the
     // idle work.
-    void idle() override;
-    bool onKeyDown(VstInt32 character, VstInt32 virtualKey, VstInt32 modifiers) override;
-    bool setKnobMode(VstInt32 mode) override;
-    int getKnobMode() const { return knobMode; }
+    void idle();
+    // An arrow key for the control under the mouse: direction +1 for up or right, -1 for down
+    // or left; buttons holds the CButtonState modifiers. False when no control took it.
+    bool onArrowKey(int direction, int buttons);
+    // The host's knob mode (CKnobMode), until the next open makes it linear again.
+    void setKnobMode(int mode);
+    int getKnobMode() const;
 
     // Window events, then the editor's own idle work (idleWork), then drawing. Runs on the
     // thread that calls it, holding uiLock.
@@ -39,9 +45,6 @@ public:
     // The back end's own thread: runs the idle work unless another thread holds uiLock.
     bool tryRunIdleWork();
 
-    // Bracket a user's gesture for the host (posted to uiLock, as every call to the host).
-    virtual void beginEdit(VstInt32 index);
-    virtual void endEdit(VstInt32 index);
     CFrame* getFrame() const { return frame; }
     // Held by whichever thread works on the frame, its controls and its window.
     CUiLock& getUiLock() { return uiLock; }
@@ -54,7 +57,6 @@ protected:
     bool onUiThread() const { return std::this_thread::get_id() == uiThread.load(); }
 
     CFrame* frame = nullptr;
-    int knobMode = 2; // linear
     CUiLock uiLock;
 
 private:
