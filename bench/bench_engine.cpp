@@ -1,8 +1,8 @@
 // Cost of one instance holding a note, per sample frame, at block size 256: the default
 // program, and a heavy setting (four modulation slots, arpeggio, glide, noise, a filter).
 #include "bench/queue_midi.h"
-#include "engine/tavorn_synth.h"
 #include "units/oscillator.h"
+#include "vst/tavorn_vst.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,26 +12,27 @@ namespace {
 
 constexpr int kBlockSize = 256;
 
-void heavySetting(CTavornSynth& synth) {
-    LiveSettings& s = synth.live;
+void heavySetting(CTavornVst& synth) {
+    CSettingsExchange& exchange = synth.model().engine().exchange();
+    EngineSettings& s = exchange.incoming();
     s.osc[0].wave = COscillator::kNoise;
     s.osc[1].wave = COscillator::kPulse;
     s.osc[2].wave = COscillator::kTri;
-    s.osc[1].ring = 1;
-    s.osc[2].sync = 1;
+    s.ring[1] = true;
+    s.sync[2] = true;
     s.filterType = 4;
     s.arpMode = 3;
-    s.glideMode = 1;
+    s.glideMode = true;
     s.glideSpeed = 2.0f;
-    synth.updateGlideSamples(s.glideSpeed);
     s.mod[0] = {4, 11, 30.0f, 10.0f}; // LFO -> PW 1
     s.mod[1] = {3, 2, -50.0f, 50.0f}; // MEnv -> Cutoff
     s.mod[2] = {1, 0, 10.0f, 10.0f};  // Vel. -> Volume
     s.mod[3] = {5, 4, 20.0f, 1.0f};   // ME1xL1 -> Pitch
+    exchange.announce(SettingsChange::kGlideTime);
 }
 
 void renderHeldNote(benchmark::State& state, bool heavy) {
-    CTavornSynth synth(nullptr);
+    CTavornVst synth(nullptr);
     if (heavy)
         heavySetting(synth);
     std::vector<float> left(kBlockSize), right(kBlockSize);

@@ -4,7 +4,7 @@
 // through the denormal range. The render loop's flush-to-zero mode keeps the tails from costing
 // more than the sounding note.
 #include "bench/queue_midi.h"
-#include "engine/tavorn_synth.h"
+#include "vst/tavorn_vst.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@ public:
         benchmark::DoNotOptimize(right.data());
     }
 
-    CTavornSynth synth{nullptr};
+    CTavornVst synth{nullptr};
 
 private:
     std::vector<float> left;
@@ -44,21 +44,22 @@ void BM_FilterVoice(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const int phase = static_cast<int>(state.range(1));
     CVoiceRun run;
-    LiveSettings& live = run.synth.live;
+    CSettingsExchange& exchange = run.synth.model().engine().exchange();
+    EngineSettings& live = exchange.incoming();
     live.filterType = type;
-    live.cutoff = 800.0f;
     live.resonance = 0.95f;
-    live.ampRelease = 30.0f; // long, so the measurement falls inside the release
-    run.synth.pushEnvelopeTimes();
+    live.ampEnvelope.release = 30.0f; // long, so the measurement falls inside the release
+    exchange.announce(SettingsChange::kProgram, 800.0f); // the cutoff at once
 
     queueMidi(run.synth, 0x90, 48, 100);
     run.renderSeconds(0.5f);
     if (phase != kSounding) {
         queueMidi(run.synth, 0x80, 48, 0);
         if (phase == kSilentInputTail) {
-            for (OscSettings& osc : live.osc) {
+            for (OscillatorSettings& osc : live.osc) {
                 osc.volume = 0.0f;
             }
+            exchange.announce(SettingsChange::kValues);
         }
         run.renderSeconds(12.0f); // deep in the tail: values here would be denormal
     }

@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "engine/tavorn_synth.h"
+#include "vst/tavorn_vst.h"
 
 namespace {
 
 void BM_SetParameterEveryIndex(benchmark::State& state) {
-    CTavornSynth synth(nullptr);
+    CTavornVst synth(nullptr);
     float x = 0.0f;
     for (auto _ : state) {
         for (VstInt32 index = 0; index < kNumParams; ++index) {
@@ -22,7 +22,7 @@ void BM_SetParameterEveryIndex(benchmark::State& state) {
 BENCHMARK(BM_SetParameterEveryIndex);
 
 void BM_ParameterDisplayEveryIndex(benchmark::State& state) {
-    CTavornSynth synth(nullptr);
+    CTavornVst synth(nullptr);
     char text[9];
     for (auto _ : state) {
         for (VstInt32 index = 0; index < kNumParams; ++index) {
@@ -35,7 +35,7 @@ void BM_ParameterDisplayEveryIndex(benchmark::State& state) {
 BENCHMARK(BM_ParameterDisplayEveryIndex);
 
 void BM_SetChunkBank(benchmark::State& state) {
-    CTavornSynth synth(nullptr);
+    CTavornVst synth(nullptr);
     void* data = nullptr;
     const VstInt32 size = synth.getChunk(&data, false);
     const auto* bytes = static_cast<const unsigned char*>(data);

@@ -7,8 +7,13 @@
 
 namespace {
 
+const SynthTables& tablesAt44100() {
+    static const CSynthTablesHandle held(44100.0f);
+    return *held;
+}
+
 void oscillatorRender(benchmark::State& state) {
-    COscillator osc;
+    COscillator osc(tablesAt44100());
     osc.setWave(static_cast<int>(state.range(0)));
     osc.setPitch(6000);
     osc.setPulseWidth(20000);
@@ -22,7 +27,7 @@ BENCHMARK(oscillatorRender)->DenseRange(COscillator::kSaw, COscillator::kNoise);
 
 // What the engine does per oscillator and sample: set the pitch, then render.
 void oscillatorSetPitchAndRender(benchmark::State& state) {
-    COscillator osc;
+    COscillator osc(tablesAt44100());
     int pitch = 6000;
     for (auto _ : state) {
         osc.setPitch(pitch);
@@ -34,8 +39,8 @@ void oscillatorSetPitchAndRender(benchmark::State& state) {
 BENCHMARK(oscillatorSetPitchAndRender);
 
 void oscillatorSyncedRender(benchmark::State& state) {
-    COscillator master;
-    COscillator slave;
+    COscillator master(tablesAt44100());
+    COscillator slave(tablesAt44100());
     master.setPitch(7200);
     slave.setPitch(8100);
     slave.setLink(&master);

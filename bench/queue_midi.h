@@ -2,9 +2,9 @@
 // first sample.
 #pragma once
 
-#include "engine/tavorn_synth.h"
+#include "vst/tavorn_vst.h"
 
-inline void queueMidi(CTavornSynth& synth, int status, int data1, int data2) {
+inline void queueMidi(CTavornVst& synth, int status, int data1, int data2) {
     VstMidiEvent event{};
     event.type = kVstMidiType;
     event.byteSize = sizeof event;

@@ -16,6 +16,11 @@ if(TAVORN_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+if(TAVORN_FUZZ)
+  # Coverage for libFuzzer in every library the fuzz targets link; the targets add the runtime.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 function(tavorn_set_flags target)
   # Flags are global (add_compile_options); kept as a hook for per-target additions.
 endfunction()

@@ -120,15 +120,19 @@ void CTavornEditor::refreshLabel(int index) {
         labels[index]->setText(text);
 }
 
+int CTavornEditor::parameterOf(const CControl* control) {
+    if (!control)
+        return -1;
+    long tag = control->getTag();
+    return (unsigned long)tag < (unsigned long)kNumEditorParameters ? (int)tag : -1;
+}
+
 // What the user did reaches the controller only after the lock is let go (see CUiLock): the
 // controller may call a host that waits on a lock of its own.
 void CTavornEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
-    if (!control)
+    int index = parameterOf(control);
+    if (index < 0)
         return;
-    long tag = control->getTag();
-    if ((unsigned long)tag >= (unsigned long)kNumEditorParameters)
-        return;
-    int index = (int)tag;
     float value = control->getValue();
     if (isSwitchParameter(index))
         value = value >= 0.5f ? 1.0f : 0.0f;
@@ -137,11 +141,13 @@ void CTavornEditor::valueChanged(CDrawContext* /*context*/, CControl* control) {
 }
 
 void CTavornEditor::controlBeginEdit(CControl* control) {
-    int index = (int)control->getTag();
-    uiLock.post([this, index] { controller.beginGesture(index); });
+    int index = parameterOf(control);
+    if (index >= 0)
+        uiLock.post([this, index] { controller.beginGesture(index); });
 }
 
 void CTavornEditor::controlEndEdit(CControl* control) {
-    int index = (int)control->getTag();
-    uiLock.post([this, index] { controller.endGesture(index); });
+    int index = parameterOf(control);
+    if (index >= 0)
+        uiLock.post([this, index] { controller.endGesture(index); });
 }

@@ -44,6 +44,8 @@ protected:
 
 private:
     static bool inRange(int index) { return (unsigned)index < kNumEditorParameters; }
+    // The parameter a control's tag names, or -1 for none (a tag above 63 taken as unsigned).
+    static int parameterOf(const CControl* control);
     void createControls();
     void applyParameter(int index, float value);
     void refreshLabel(int index);

@@ -1,6 +1,8 @@
-// The arpeggiator's eight chord patterns and its per-sample step: the offset of the current
-// step, in semitones, is added to the working coarse tuning of all three oscillators.
+// The arpeggiator: eight chord patterns stepped at a fixed step length. The offset of the
+// current step, in semitones, is added to the working coarse tuning of all three oscillators.
 #pragma once
+
+#include "units/float_convert.h"
 
 #include <cstdint>
 
@@ -22,17 +24,47 @@ inline constexpr ArpPattern kArpPatterns[kNumArpPatterns] = {
     {{0, 7, 12}, 3},    // Quint2
 };
 
-// Advances the arpeggio of pattern mode (0..7) by one sample and returns this sample's offset.
-inline int32_t stepArpeggio(int32_t mode, int32_t& stepIndex, int32_t& countdown,
-                            int32_t stepSamples) {
-    const ArpPattern& pattern = kArpPatterns[mode];
-    if (stepIndex >= pattern.length || stepIndex < 0)
-        stepIndex = 0;
-    const int32_t offset = pattern.offsets[stepIndex];
-    --countdown;
-    if (countdown <= 0) {
-        countdown = stepSamples;
-        ++stepIndex;
+class CArpeggiator {
+public:
+    static bool plays(int32_t mode) { return mode >= 0 && mode < kNumArpPatterns; }
+
+    // The step length in samples, rounded; a step never lasts less than one sample, so a
+    // negative length means the same as 0.
+    void setStepLength(int32_t ms, float sampleRate) {
+        const float seconds = static_cast<float>(ms) / 1000.0f;
+        const int32_t samples =
+            truncToInt32(static_cast<double>(seconds) * static_cast<double>(sampleRate) + 0.5);
+        stepSamples = samples > 0 ? samples : 0;
     }
-    return offset;
-}
+    int32_t stepLength() const { return stepSamples; }
+    int32_t currentStep() const { return stepIndex; }
+
+    // How many samples from now the current step's offset holds: up to its last sample.
+    int samplesUnchanged() const { return countdown > 1 ? countdown : 1; }
+
+    // The offset of pattern mode (0..7) for the next n samples, n at most samplesUnchanged().
+    int32_t advance(int32_t mode, int n) {
+        const ArpPattern& pattern = kArpPatterns[mode];
+        if (stepIndex >= pattern.length || stepIndex < 0)
+            stepIndex = 0;
+        const int32_t offset = pattern.offsets[stepIndex];
+        --countdown;
+        if (countdown <= 0) {
+            countdown = stepSamples;
+            ++stepIndex;
+        }
+        if (n > 1) {
+            countdown -= n - 1;
+            if (countdown <= 0) {
+                countdown = stepSamples;
+                ++stepIndex;
+            }
+        }
+        return offset;
+    }
+
+private:
+    int32_t stepIndex = 0;
+    int32_t stepSamples = 0;
+    int32_t countdown = 0;
+};

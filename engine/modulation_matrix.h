@@ -1,8 +1,8 @@
 // The four-slot modulation matrix: each slot scales one source and adds it to one per-sample
-// working value, which is bounded right after that slot. Live settings are never changed.
+// working value, which is bounded right after that slot. The settings are never changed.
 #pragma once
 
-#include "plugin/synth_program.h"
+#include "engine/engine_settings.h"
 #include "units/clamp.h"
 #include "units/float_convert.h"
 
@@ -57,19 +57,20 @@ struct ModWorkingValues {
 };
 
 // True when any slot has a source, so the loop can skip the matrix otherwise.
-inline bool anyModSlotActive(const ModSlot (&slots)[4]) {
-    for (const ModSlot& slot : slots)
+inline bool anyModSlotActive(const ModulationSlot (&slots)[EngineSettings::kNumModSlots]) {
+    for (const ModulationSlot& slot : slots)
         if (slot.source >= kSourceVelocity && slot.source < kNumModSources)
             return true;
     return false;
 }
 
 // sources[s] is the value of source s in this sample (index 0 unused).
-inline void applyModulation(const ModSlot (&slots)[4], const float (&sources)[kNumModSources],
-                            float nyquist, ModWorkingValues& w) {
+inline void applyModulation(const ModulationSlot (&slots)[EngineSettings::kNumModSlots],
+                            const float (&sources)[kNumModSources], float nyquist,
+                            ModWorkingValues& w) {
     constexpr float kLevelScale = 0.001f;
     constexpr float kPulseWidthScale = 6.5536f; // amount 100 x multiply 100 spans 65536
-    for (const ModSlot& slot : slots) {
+    for (const ModulationSlot& slot : slots) {
         const int32_t source = slot.source;
         if (source < kSourceVelocity || source >= kNumModSources)
             continue;

@@ -1,25 +1,73 @@
 // A float value moving toward a target by a fixed step per sample; a step of 0 means at rest.
-// Used for the cutoff, velocity and controller-1 ramps.
+// The velocity and controller-1 ramps cover their distance in a fixed time; the cutoff ramp
+// moves at a fixed rate in hertz per sample.
 #pragma once
 
-inline void advanceRamp(float& value, float& step, float target) {
-    if (step == 0.0f)
-        return;
-    value = value + step;
-    if ((step > 0.0f && value >= target) || (step < 0.0f && value <= target)) {
-        value = target;
+#include <cmath>
+
+class CRamp {
+public:
+    float value() const { return current; }
+    float target() const { return goal; }
+    bool moving() const { return step != 0.0f; }
+
+    // One sample on; the value stops at the target.
+    void advance() {
+        if (step == 0.0f)
+            return;
+        current = current + step;
+        if ((step > 0.0f && current >= goal) || (step < 0.0f && current <= goal)) {
+            current = goal;
+            step = 0.0f;
+        }
+    }
+
+    // n samples of advance; stops early once at rest.
+    void advanceBy(int n) {
+        for (int k = 0; k < n && step != 0.0f; ++k)
+            advance();
+    }
+
+    // Covers the distance to newTarget in 1 / perSample samples.
+    void startToward(float newTarget, float perSample) {
+        goal = newTarget;
+        step = newTarget == current ? 0.0f : (newTarget - current) * perSample;
+    }
+
+    // Moves toward newTarget at rate (0 to 1, per sample) x 0.1 of the sample rate per 50 ms,
+    // which is 0.005 x sample rate Hz per sample for a ramp factor of 1 / (0.05 x rate). A
+    // non-finite target is ignored; a value gone non-finite takes the target at once.
+    void moveToward(float newTarget, float rampFactor) {
+        if (!std::isfinite(newTarget))
+            return;
+        if (!std::isfinite(current) || newTarget == current) {
+            current = newTarget;
+            step = 0.0f;
+            return;
+        }
+        goal = newTarget;
+        const float distance = newTarget - current;
+        const float divisor = std::fabs(distance) * 10.0f * rampFactor;
+        step = distance / divisor;
+    }
+
+    // Takes value at once and stops.
+    void jumpTo(float newValue) {
+        current = newValue;
         step = 0.0f;
     }
-}
 
-// n samples of advanceRamp; stops early once the ramp is at rest.
-inline void advanceRampBy(float& value, float& step, float target, int n) {
-    for (int k = 0; k < n && step != 0.0f; ++k)
-        advanceRamp(value, step, target);
-}
+    // Stops where it stands.
+    void stop() { step = 0.0f; }
 
-// Starts a ramp that covers the distance to target in 1 / rampFactor samples.
-inline void startRamp(float value, float& step, float& target, float newTarget, float rampFactor) {
-    target = newTarget;
-    step = newTarget == value ? 0.0f : (newTarget - value) * rampFactor;
-}
+    // Ends a running ramp at its target.
+    void complete() {
+        if (step != 0.0f)
+            jumpTo(goal);
+    }
+
+private:
+    float current = 0.0f;
+    float step = 0.0f;
+    float goal = 0.0f;
+};

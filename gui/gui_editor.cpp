@@ -7,6 +7,11 @@
 
 namespace {
 
+// The host counts as idling for drawing while it called idle within the last 100 ms, and as
+// idling at all (so that only its own thread calls it) within the last second.
+constexpr unsigned kHostIdleGraceMs = 100;
+constexpr unsigned kHostAwayMs = 1000;
+
 long long nowMilliseconds() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -23,6 +28,7 @@ CGuiEditor::~CGuiEditor() = default;
 bool CGuiEditor::open(void* /*parentWindow*/) {
     std::lock_guard<CUiLock> lock(uiLock);
     uiThread = std::this_thread::get_id();
+    hostIdled = false;
     opened = true;
     return true;
 }
@@ -35,7 +41,22 @@ void CGuiEditor::close() {
 void CGuiEditor::idle() {
     uiThread = std::this_thread::get_id();
     lastHostIdle = nowMilliseconds();
+    hostIdled = true;
     // When the back end's thread holds the lock it is doing this very work.
+    tryRunIdleWork();
+    uiLock.runPosted(); // what the back end's thread left for the host
+}
+
+void CGuiEditor::fillInForHostIdle() {
+    unsigned sinceHostIdle = millisecondsSinceHostIdle();
+    if (sinceHostIdle <= kHostIdleGraceMs)
+        return;
+    if (!hostIdled || sinceHostIdle > kHostAwayMs) {
+        tryRunIdleWork();
+        uiLock.runPosted();
+        return;
+    }
+    CUiLock::LeavePosted forTheHost;
     tryRunIdleWork();
 }
 

@@ -6,8 +6,10 @@
 // may not call idle often enough (X11) also runs the idle work from a thread of its own. Both
 // take uiLock around the work, so only one thread at a time touches the frame, the controls
 // and the window. Calls to the host (gestures, automation) never run under that lock: they are
-// posted to it and made by the same thread once it has let go, so a host that holds a lock of
-// its own while it calls into the plug-in cannot deadlock with the editor.
+// posted to it and made once the lock is let go, so a host that holds a lock of its own while
+// it calls into the plug-in cannot deadlock with the editor. They are made on the host's own
+// thread (its idle call) whenever the host idles; on the back end's thread only when the host
+// has not idled for a second or never did.
 #pragma once
 
 #include <atomic>
@@ -42,14 +44,13 @@ public:
     // Window events, then the editor's own idle work (idleWork), then drawing. Runs on the
     // thread that calls it, holding uiLock.
     void runIdleWork();
-    // The back end's own thread: runs the idle work unless another thread holds uiLock.
-    bool tryRunIdleWork();
+    // The back end's own thread, called often: fills in for the host's idle when the host has
+    // not called it for a while, unless another thread holds uiLock.
+    void fillInForHostIdle();
 
     CFrame* getFrame() const { return frame; }
     // Held by whichever thread works on the frame, its controls and its window.
     CUiLock& getUiLock() { return uiLock; }
-    // Milliseconds since the host last called idle, for back ends that fill in for it.
-    unsigned millisecondsSinceHostIdle() const;
 
 protected:
     // Done at every idle before drawing (e.g. taking values recorded from other threads).
@@ -60,10 +61,13 @@ protected:
     CUiLock uiLock;
 
 private:
+    bool tryRunIdleWork();
     void runIdleWorkLocked();
+    unsigned millisecondsSinceHostIdle() const;
 
     std::atomic<bool> opened{false};
     std::atomic<std::thread::id> uiThread{};
     std::atomic<long long> lastHostIdle{0};
+    std::atomic<bool> hostIdled{false}; // since the last open
     bool inIdle = false;
 };

@@ -1,5 +1,19 @@
 #include "gui/ui_lock.h"
 
+namespace {
+
+thread_local bool leavingPosted = false;
+
+} // namespace
+
+CUiLock::LeavePosted::LeavePosted() : previous(leavingPosted) {
+    leavingPosted = true;
+}
+
+CUiLock::LeavePosted::~LeavePosted() {
+    leavingPosted = previous;
+}
+
 void CUiLock::entered() {
     if (depth++ == 0)
         owner = std::this_thread::get_id();
@@ -22,7 +36,7 @@ void CUiLock::unlock() {
     if (outermost)
         owner = std::thread::id();
     mutex.unlock();
-    if (outermost)
+    if (outermost && !leavingPosted)
         runPosted();
 }
 
@@ -31,11 +45,13 @@ void CUiLock::post(std::function<void()> call) {
         std::lock_guard<std::mutex> guard(postedMutex);
         posted.push_back(std::move(call));
     }
-    if (owner.load() != std::this_thread::get_id())
+    if (!leavingPosted)
         runPosted();
 }
 
 void CUiLock::runPosted() {
+    if (owner.load() == std::this_thread::get_id())
+        return; // this thread's outermost unlock runs them
     std::unique_lock<std::mutex> guard(postedMutex);
     if (running)
         return; // the thread running them takes ours in turn

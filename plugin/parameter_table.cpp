@@ -8,18 +8,19 @@
 
 namespace {
 
-// The field's offsets in the record and in the live settings.
-#define FIELD(member)                                                                              \
-    static_cast<uint16_t>(offsetof(SynthProgram, member)),                                         \
-        static_cast<uint16_t>(offsetof(LiveSettings, member))
+// The field's offsets in the record and in the engine settings, where it has another name.
+#define FIELDS(recordMember, settingsMember)                                                       \
+    static_cast<uint16_t>(offsetof(SynthProgram, recordMember)),                                   \
+        static_cast<uint16_t>(offsetof(EngineSettings, settingsMember))
+#define FIELD(member) FIELDS(member, member)
 
 constexpr ParameterInfo decimal(const char* name, const char* label, uint16_t recordOffset,
-                                uint16_t liveOffset, Conversion conversion, uint8_t k = 0,
+                                uint16_t settingsOffset, Conversion conversion, uint8_t k = 0,
                                 SideEffect effect = SideEffect::kNone) {
     return {name,
             label,
             recordOffset,
-            liveOffset,
+            settingsOffset,
             conversion,
             k,
             DisplayFormat::kDecimal,
@@ -28,12 +29,12 @@ constexpr ParameterInfo decimal(const char* name, const char* label, uint16_t re
 }
 
 constexpr ParameterInfo integer(const char* name, const char* label, uint16_t recordOffset,
-                                uint16_t liveOffset, Conversion conversion,
+                                uint16_t settingsOffset, Conversion conversion,
                                 SideEffect effect = SideEffect::kNone) {
     return {name,
             label,
             recordOffset,
-            liveOffset,
+            settingsOffset,
             conversion,
             0,
             DisplayFormat::kInteger,
@@ -42,18 +43,18 @@ constexpr ParameterInfo integer(const char* name, const char* label, uint16_t re
 }
 
 constexpr ParameterInfo choice(const char* name, const char* label, uint16_t recordOffset,
-                               uint16_t liveOffset, uint8_t m, ValueList list,
+                               uint16_t settingsOffset, uint8_t m, ValueList list,
                                SideEffect effect = SideEffect::kNone) {
-    return {name, label, recordOffset, liveOffset, Conversion::kIndex, m, DisplayFormat::kList,
+    return {name, label, recordOffset, settingsOffset, Conversion::kIndex, m, DisplayFormat::kList,
             list, effect};
 }
 
-constexpr ParameterInfo toggle(const char* name, uint16_t recordOffset, uint16_t liveOffset,
+constexpr ParameterInfo toggle(const char* name, uint16_t recordOffset, uint16_t settingsOffset,
                                SideEffect effect = SideEffect::kNone) {
     return {name,
             "",
             recordOffset,
-            liveOffset,
+            settingsOffset,
             Conversion::kSwitch,
             0,
             DisplayFormat::kSwitch,
@@ -61,12 +62,12 @@ constexpr ParameterInfo toggle(const char* name, uint16_t recordOffset, uint16_t
             effect};
 }
 
-constexpr ParameterInfo wholeFloat(const char* name, uint16_t recordOffset, uint16_t liveOffset,
+constexpr ParameterInfo wholeFloat(const char* name, uint16_t recordOffset, uint16_t settingsOffset,
                                    Conversion conversion) {
     return {name,
             "",
             recordOffset,
-            liveOffset,
+            settingsOffset,
             conversion,
             0,
             DisplayFormat::kWholeFloat,
@@ -106,35 +107,35 @@ const ParameterInfo kParameterTable[kNumParams] = {
     choice("Wave 1", "Shape", FIELD(osc[0].wave), 4, ValueList::kWaveform),
     integer("Pw 1", "%", FIELD(osc[0].pulseWidth), Conversion::kWidth),
     decimal("Volume 1", "", FIELD(osc[0].volume), kScale, 5),
-    toggle("Ring 1", FIELD(osc[0].ring)),
-    toggle("Sync 1", FIELD(osc[1].sync)),
+    toggle("Ring 1", FIELDS(osc[0].ring, ring[0])),
+    toggle("Sync 1", FIELDS(osc[1].sync, sync[1])),
 
     integer("Coarse 2", "Notes", FIELD(osc[1].coarse), Conversion::kSemitones),
     integer("Fine 2", "Cents", FIELD(osc[1].fine), Conversion::kCents),
     choice("Wave 2", "Shape", FIELD(osc[1].wave), 4, ValueList::kWaveform),
     integer("Pw 2", "%", FIELD(osc[1].pulseWidth), Conversion::kWidth),
     decimal("Volume 2", "", FIELD(osc[1].volume), kScale, 5),
-    toggle("Ring 2", FIELD(osc[1].ring)),
-    toggle("Sync 2", FIELD(osc[2].sync)),
+    toggle("Ring 2", FIELDS(osc[1].ring, ring[1])),
+    toggle("Sync 2", FIELDS(osc[2].sync, sync[2])),
 
     integer("Coarse 3", "Notes", FIELD(osc[2].coarse), Conversion::kSemitones),
     integer("Fine 3", "Cents", FIELD(osc[2].fine), Conversion::kCents),
     choice("Wave 3", "Shape", FIELD(osc[2].wave), 4, ValueList::kWaveform),
     integer("Pw 3", "%", FIELD(osc[2].pulseWidth), Conversion::kWidth),
     decimal("Volume 3", "", FIELD(osc[2].volume), kScale, 5),
-    toggle("Ring 3", FIELD(osc[2].ring)),
-    toggle("Sync 3", FIELD(osc[0].sync)),
+    toggle("Ring 3", FIELDS(osc[2].ring, ring[2])),
+    toggle("Sync 3", FIELDS(osc[0].sync, sync[0])),
 
-    decimal("Env1 A", "sec", FIELD(ampAttack), kScale, 10, kEnv),
-    decimal("Env1 H", "sec", FIELD(ampHold), kScale, 10, kEnv),
-    decimal("Env1 D", "sec", FIELD(ampDecay), kScale, 10, kEnv),
-    decimal("Env1 S", "", FIELD(ampSustain), kPlain, 0, kEnv),
-    decimal("Env1 R", "sec", FIELD(ampRelease), kScale, 10, kEnv),
-    decimal("MEnv1 A", "sec", FIELD(modAttack), kScale, 10, kEnv),
-    decimal("MEnv1 H", "sec", FIELD(modHold), kScale, 10, kEnv),
-    decimal("MEnv1 D", "sec", FIELD(modDecay), kScale, 10, kEnv),
-    decimal("MEnv1 S", "", FIELD(modSustain), kPlain, 0, kEnv),
-    decimal("MEnv1 R", "sec", FIELD(modRelease), kScale, 10, kEnv),
+    decimal("Env1 A", "sec", FIELDS(ampAttack, ampEnvelope.attack), kScale, 10, kEnv),
+    decimal("Env1 H", "sec", FIELDS(ampHold, ampEnvelope.hold), kScale, 10, kEnv),
+    decimal("Env1 D", "sec", FIELDS(ampDecay, ampEnvelope.decay), kScale, 10, kEnv),
+    decimal("Env1 S", "", FIELDS(ampSustain, ampEnvelope.sustain), kPlain, 0, kEnv),
+    decimal("Env1 R", "sec", FIELDS(ampRelease, ampEnvelope.release), kScale, 10, kEnv),
+    decimal("MEnv1 A", "sec", FIELDS(modAttack, modEnvelope.attack), kScale, 10, kEnv),
+    decimal("MEnv1 H", "sec", FIELDS(modHold, modEnvelope.hold), kScale, 10, kEnv),
+    decimal("MEnv1 D", "sec", FIELDS(modDecay, modEnvelope.decay), kScale, 10, kEnv),
+    decimal("MEnv1 S", "", FIELDS(modSustain, modEnvelope.sustain), kPlain, 0, kEnv),
+    decimal("MEnv1 R", "sec", FIELDS(modRelease, modEnvelope.release), kScale, 10, kEnv),
 
     decimal("L1 Speed", "Hz", FIELD(lfoSpeed), kScale, 50, SideEffect::kLfoSpeed),
     choice("L1 Wave", "Shape", FIELD(lfoWave), 4, ValueList::kWaveform, SideEffect::kLfoWave),
@@ -162,6 +163,7 @@ const ParameterInfo kParameterTable[kNumParams] = {
 };
 
 #undef FIELD
+#undef FIELDS
 
 const ParameterInfo* findParameter(int32_t index) {
     if (index < 0 || index >= kNumParams) {
@@ -361,13 +363,14 @@ void writeField(const ParameterInfo& info, FieldValue value, SynthProgram& recor
                reinterpret_cast<unsigned char*>(&record) + info.recordOffset);
 }
 
-FieldValue readField(const ParameterInfo& info, const LiveSettings& live) {
-    return readBytes(info.conversion,
-                     reinterpret_cast<const unsigned char*>(&live) + info.liveOffset);
+void writeField(const ParameterInfo& info, FieldValue value, EngineSettings& settings) {
+    writeBytes(info.conversion, value,
+               reinterpret_cast<unsigned char*>(&settings) + info.settingsOffset);
 }
 
-void writeField(const ParameterInfo& info, FieldValue value, LiveSettings& live) {
-    writeBytes(info.conversion, value, reinterpret_cast<unsigned char*>(&live) + info.liveOffset);
+FieldValue readField(const ParameterInfo& info, const EngineSettings& settings) {
+    return readBytes(info.conversion,
+                     reinterpret_cast<const unsigned char*>(&settings) + info.settingsOffset);
 }
 
 FieldValue fieldForSet(const ParameterInfo& info, float x, const SynthProgram& record,

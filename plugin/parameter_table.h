@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/live_settings.h"
+#include "engine/engine_settings.h"
 #include "plugin/synth_program.h"
 
 enum class Conversion : uint8_t {
@@ -37,12 +37,12 @@ enum class ValueList : uint8_t {
     kModDestination,
 };
 
-// What a change must reach besides the record and the live settings.
+// What a change must reach besides the record.
 enum class SideEffect : uint8_t {
     kNone,
-    kFilterType,     // re-send the stored mode to the newly selected unit
-    kFilterMode,     // the mode goes through storeFilterMode
-    kCutoffTarget,   // only the record is written; the live cutoff ramps to it
+    kFilterType,     // the newly selected unit takes the stored mode
+    kFilterMode,     // stored as the selected type takes it (0 for the types without modes)
+    kCutoffTarget,   // the playing cutoff ramps to it
     kGlideSamples,   // recompute the glide time in samples
     kArpStepSamples, // recompute the arpeggiator step in samples
     kEnvelopes,      // re-send both envelopes' times
@@ -57,8 +57,8 @@ enum class FieldType : uint8_t { kFloat, kInt32, kByte };
 struct ParameterInfo {
     const char* name;
     const char* label;
-    uint16_t recordOffset; // byte offset of the field in SynthProgram
-    uint16_t liveOffset;   // byte offset of the same field in LiveSettings
+    uint16_t recordOffset;   // byte offset of the field in SynthProgram
+    uint16_t settingsOffset; // byte offset of the same setting in EngineSettings
     Conversion conversion;
     uint8_t range; // k of kScale, m of kIndex; unused otherwise
     DisplayFormat display;
@@ -102,8 +102,10 @@ float normalizedFromField(const ParameterInfo& info, FieldValue value, float nyq
 
 FieldValue readField(const ParameterInfo& info, const SynthProgram& record);
 void writeField(const ParameterInfo& info, FieldValue value, SynthProgram& record);
-FieldValue readField(const ParameterInfo& info, const LiveSettings& live);
-void writeField(const ParameterInfo& info, FieldValue value, LiveSettings& live);
+// A value as setParameter stores it (a list index within its list, a switch 0 or 1) into the
+// setting it plays as; a switch is a bool there.
+void writeField(const ParameterInfo& info, FieldValue value, EngineSettings& settings);
+FieldValue readField(const ParameterInfo& info, const EngineSettings& settings);
 
 // The field value setParameter stores: the conversion of x, except that a field whose
 // conversion does not limit keeps its exact value when x is exactly what it already reads as,

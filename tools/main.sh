@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds TavornMicro and renders the demo song with the
-# factory bank to demo.wav.
+# Sets up a fresh Debian 12 machine, builds the native (Linux x86_64) tree in build/ and renders
+# the demo song with the factory bank to demo.wav.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,3 +14,5 @@ echo "built in $root/build"
 build/tools/render/tavorn-render build/examples/demo.mid --preset build/examples/factory.fxb \
   -o demo.wav
 echo "demo rendered to $root/demo.wav"
+echo "the plug-in: $root/build/plugin/entry/TavornMicro.so; next: cmake --install build --prefix ~"
+echo "(plug-in into ~/.vst, tools into ~/bin, factory bank into ~/share/tavorn-micro; see README.md)"

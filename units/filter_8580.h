@@ -3,6 +3,7 @@
 // (1.1025 at 44100 Hz). The highpass subtracts the input, so every output is inverted.
 #pragma once
 
+#include "units/filter_common.h"
 #include "units/synth_rate.h"
 
 class CFilter8580 {
@@ -27,18 +28,29 @@ public:
             vbp = vbp - w * vhp;
             vhp = vbp * invQ - vlp - in;
         }
+        float out = 0.0f;
         switch (mode) {
         case 0:
-            return vlp;
+            out = vlp;
+            break;
         case 1:
-            return vbp;
+            out = vbp;
+            break;
         case 2:
-            return vhp;
+            out = vhp;
+            break;
         case 3:
-            return vlp + vhp;
+            out = vlp + vhp;
+            break;
         default:
-            return 0.0f;
+            break;
         }
+        if (!filter_common::withinOutputLimit(out)) {
+            // Past the bound: the peak goes to the next coefficient update, the output is held.
+            peak = filter_common::trackPeak(peak, out);
+            return filter_common::limitToBound(out);
+        }
+        return out;
     }
 
 private:
@@ -52,4 +64,5 @@ private:
     float vhp = 0.0f;
     float vbp = 0.0f;
     float vlp = 0.0f;
+    float peak = 0.0f; // the largest |output| since the last coefficient update
 };

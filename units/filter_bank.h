@@ -72,7 +72,7 @@ public:
     }
 
     // The mode the unit of type filters in; Low for the types without modes.
-    FilterMode mode(FilterType type) {
+    FilterMode mode(FilterType type) const {
         FilterMode result = FilterMode::kLow;
         select(type, [&result](auto& unit) {
             if constexpr (requires { unit.getMode(); })
@@ -87,11 +87,15 @@ public:
         return out;
     }
 
-    // n samples in place through the unit of type. The unit runs as a local copy, whose state
-    // the samples cannot alias, so it stays in registers; the copy goes back at the end. Only
-    // the audio thread may touch the bank, so nothing is written meanwhile.
+    // n samples in place through the unit of type. Over several samples the unit runs as a
+    // local copy, whose state the samples cannot alias, so it stays in registers; the copy goes
+    // back at the end. Only the audio thread may touch the bank, so nothing is written meanwhile.
     void processRun(FilterType type, float* samples, int n) {
         select(type, [&](auto& unit) {
+            if (n == 1) {
+                samples[0] = unit.process(samples[0]);
+                return;
+            }
             auto local = unit;
             for (int k = 0; k < n; ++k)
                 samples[k] = local.process(samples[k]);
@@ -127,28 +131,38 @@ public:
 
 private:
     // Calls action with the unit of type; None (and nothing else) calls nothing.
-    template <typename Action> void select(FilterType type, Action&& action) {
+    template <typename Action>
+    [[gnu::always_inline]] void select(FilterType type, Action&& action) {
+        visit(*this, type, action);
+    }
+    template <typename Action>
+    [[gnu::always_inline]] void select(FilterType type, Action&& action) const {
+        visit(*this, type, action);
+    }
+    // Inlined into every caller: the render loop pays no call per sample for the switch.
+    template <typename Bank, typename Action>
+    [[gnu::always_inline]] static inline void visit(Bank& bank, FilterType type, Action& action) {
         switch (type) {
         case FilterType::kDirty:
-            action(dirty);
+            action(bank.dirty);
             break;
         case FilterType::kMoog:
-            action(moog);
+            action(bank.moog);
             break;
         case FilterType::kMoog2:
-            action(moog2);
+            action(bank.moog2);
             break;
         case FilterType::kCh12db:
-            action(ch12db);
+            action(bank.ch12db);
             break;
         case FilterType::kX0x:
-            action(x0x);
+            action(bank.x0x);
             break;
         case FilterType::k8580:
-            action(sid8580);
+            action(bank.sid8580);
             break;
         case FilterType::kBw24db:
-            action(bw24db);
+            action(bank.bw24db);
             break;
         case FilterType::kNone:
             break;

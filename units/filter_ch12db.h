@@ -2,6 +2,7 @@
 // constant input settles at damp times itself in Low mode); Low, Band, High and Notch outputs.
 #pragma once
 
+#include "units/filter_common.h"
 #include "units/synth_rate.h"
 
 class CFilterCh12db {
@@ -22,18 +23,29 @@ public:
         high = damp * in - low - damp * band;
         band = f * high + band;
         notch = high + low;
+        float out = 0.0f;
         switch (mode) {
         case 0:
-            return low;
+            out = low;
+            break;
         case 1:
-            return band;
+            out = band;
+            break;
         case 2:
-            return high;
+            out = high;
+            break;
         case 3:
-            return notch;
+            out = notch;
+            break;
         default:
-            return 0.0f;
+            break;
         }
+        if (!filter_common::withinOutputLimit(out)) {
+            // Past the bound: the peak goes to the next coefficient update, the output is held.
+            peak = filter_common::trackPeak(peak, out);
+            return filter_common::limitToBound(out);
+        }
+        return out;
     }
 
 private:
@@ -46,4 +58,5 @@ private:
     float band = 0.0f;
     float high = 0.0f;
     float notch = 0.0f;
+    float peak = 0.0f; // the largest |output| since the last coefficient update
 };

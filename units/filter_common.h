@@ -1,5 +1,6 @@
-// Small helpers shared by the filter units: the input clamp (NaN gives the lower bound), and the
-// finiteness check that lets a unit recover from a state gone to NaN or infinity.
+// Small helpers shared by the filter units: the input clamp (NaN gives the lower bound), the
+// finiteness check that lets a unit recover from a state gone to NaN or infinity, and the two
+// guards that keep every unit's output within +-kOutputLimit for input within the mixer's +-2.
 #pragma once
 
 #include "units/clamp.h"
@@ -39,6 +40,67 @@ inline float cubicClip(float y) {
         y = -kPeak;
     }
     return y - y * y * y * 0.1666667f;
+}
+
+// Output bound of every unit for input within +-2. Resonant units amplify far beyond it near
+// their cutoff (Bw24db about 1200 times at full resonance), and a moving cutoff can pump their
+// state further. So each unit holds its output to the bound, notes the peak it would have had,
+// and at its next coefficient update shrinks a state that went past the bound by the same ratio
+// (shrinkAfterExcursion): the state can never run off, whatever the modulation does. A unit
+// that stays inside the bound is not touched.
+constexpr float kOutputLimit = 16.0f;
+
+// False for an output past the bound and for NaN.
+inline bool withinOutputLimit(float out) {
+    return std::fabs(out) <= kOutputLimit;
+}
+
+// The output held to +-kOutputLimit (NaN gives the bound).
+inline float limitToBound(float out) {
+    const float below = out < kOutputLimit ? out : kOutputLimit;
+    return below > -kOutputLimit ? below : -kOutputLimit;
+}
+
+// The larger of the peak so far and |out|.
+inline float trackPeak(float peak, float out) {
+    const float size = std::fabs(out);
+    return size > peak ? size : peak;
+}
+
+// At a coefficient update: if the output went past the bound since the last one, scales the
+// state by kOutputLimit / peak and returns true. Starts a new peak either way.
+template <typename... T> inline bool shrinkAfterExcursion(float& peak, T&... state) {
+    const bool excursion = peak > kOutputLimit;
+    if (excursion) {
+        const float scale = kOutputLimit / peak;
+        ((state = state * scale), ...);
+    }
+    peak = 0.0f;
+    return excursion;
+}
+
+// A resonant section's state holds a level and a velocity. For a given ringing amplitude the
+// velocity grows with the ringing frequency, whose square is the denominator's value at 0 Hz,
+// 1 + a1 + a2 (the unit's input gain, which makes the gain 1 at 0 Hz). Coefficients for a lower
+// frequency read the held velocity as a ringing larger by the ratio of the frequencies: each
+// cutoff drop by a decade makes it ten times larger, rises do not take it back, and at high
+// resonance it outlasts the 129 samples to the next update, so a cutoff that keeps moving
+// ratchets the state up to overflow. This factor scales the velocity on a drop so that the
+// ringing keeps its energy (1 when the frequency does not fall).
+inline double ringingVelocityScale(float oldDenominatorAtDc, float newDenominatorAtDc) {
+    if (!(newDenominatorAtDc > 0.0f && newDenominatorAtDc < oldDenominatorAtDc)) {
+        return 1.0;
+    }
+    return std::sqrt(static_cast<double>(newDenominatorAtDc) / oldDenominatorAtDc);
+}
+
+// The same for a two-pole section whose state is its last two outputs y1, y2: the level y1
+// stays, the velocity y1 - y2 is scaled.
+inline void holdRinging(float y1, float& y2, float oldDenominatorAtDc, float newDenominatorAtDc) {
+    const double scale = ringingVelocityScale(oldDenominatorAtDc, newDenominatorAtDc);
+    if (scale < 1.0) {
+        y2 = static_cast<float>(y1 - (static_cast<double>(y1) - y2) * scale);
+    }
 }
 
 } // namespace filter_common

@@ -2,6 +2,7 @@
 // (feedback q + q / (1 - f)); Low, Band, High and Notch outputs. Cutoff is limited to 20000 Hz.
 #pragma once
 
+#include "units/filter_common.h"
 #include "units/synth_rate.h"
 
 class CFilterDirty {
@@ -22,18 +23,29 @@ public:
         const float bp = buf0 - buf1;
         buf0 = buf0 + f * (hp + feedback * bp);
         buf1 = buf1 + f * (buf0 - buf1);
+        float out = 0.0f;
         switch (mode) {
         case 0:
-            return buf1;
+            out = buf1;
+            break;
         case 1:
-            return bp;
+            out = bp;
+            break;
         case 2:
-            return hp;
+            out = hp;
+            break;
         case 3:
-            return hp + buf1;
+            out = hp + buf1;
+            break;
         default:
-            return 0.0f;
+            break;
         }
+        if (!filter_common::withinOutputLimit(out)) {
+            // Past the bound: the peak goes to the next coefficient update, the output is held.
+            peak = filter_common::trackPeak(peak, out);
+            return filter_common::limitToBound(out);
+        }
+        return out;
     }
 
 private:
@@ -45,4 +57,5 @@ private:
     float f = 0.0f;
     float buf0 = 0.0f;
     float buf1 = 0.0f;
+    float peak = 0.0f; // the largest |output| since the last coefficient update
 };

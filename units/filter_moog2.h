@@ -29,18 +29,29 @@ public:
         b4 = (b3 + t1) * p - b4 * f;
         b4 = filter_common::cubicClip(b4);
         b0 = x;
+        float out = 0.0f;
         switch (mode) {
         case 0:
-            return b4;
+            out = b4;
+            break;
         case 1:
-            return 3.0f * (b3 - b4);
+            out = 3.0f * (b3 - b4);
+            break;
         case 2:
-            return x - b4;
+            out = x - b4;
+            break;
         case 3:
-            return (x - b4) + b4;
+            out = (x - b4) + b4;
+            break;
         default:
-            return 0.0f;
+            break;
         }
+        if (!filter_common::withinOutputLimit(out)) {
+            // Past the bound: the peak goes to the next coefficient update, the output is held.
+            peak = filter_common::trackPeak(peak, out);
+            return filter_common::limitToBound(out);
+        }
+        return out;
     }
 
 private:
@@ -55,4 +66,5 @@ private:
     float b2 = 0.0f;
     float b3 = 0.0f;
     float b4 = 0.0f;
+    float peak = 0.0f; // the largest |output| since the last coefficient update
 };

@@ -21,6 +21,9 @@ void CFilterX0x::setCutoff(float newCutoff, float resonance, float param) {
     if (!filter_common::allFinite(y1, y2)) {
         reset();
     }
+    if (filter_common::shrinkAfterExcursion(peak, y1, y2)) {
+        limited = true;
+    }
     const float c = clampToRange(newCutoff, 0.0f, rate->nyquist);
     const float r = clampToRange(resonance, 0.0f, 1.0f);
     const float m = clampToRange(param, -1.0f, 1.0f);
@@ -34,11 +37,19 @@ void CFilterX0x::setCutoff(float newCutoff, float resonance, float param) {
     const float fr = filter_common::roundedExp(exponent);
     const float w = fr * rate->piOverSampleRate;
     const float radius = filter_common::roundedExp(-w / resonanceQ);
+    const float oldC2 = c2;
     c0 = 2.0f * filter_common::roundedCos(2.0f * w) * radius;
     c1 = -radius * radius;
     c2 = 1.0f - c0 - c1;
+    // Once the output has been past its bound, cutoff drops keep the held ringing's energy
+    // (c2 is the denominator at 0 Hz, the gain there being 1).
+    if (limited) {
+        filter_common::holdRinging(y1, y2, oldC2, c2);
+    }
 }
 
 void CFilterX0x::reset() {
     c0 = c1 = c2 = y1 = y2 = 0.0f;
+    limited = false;
+    peak = 0.0f;
 }

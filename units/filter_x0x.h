@@ -3,6 +3,7 @@
 // Caveat: reset clears the coefficients too, so the unit is silent until its next setCutoff.
 #pragma once
 
+#include "units/filter_common.h"
 #include "units/synth_rate.h"
 
 class CFilterX0x {
@@ -22,6 +23,11 @@ public:
         const float y = c1 * y2 + c0 * y1 + c2 * in;
         y2 = y1;
         y1 = y;
+        if (!filter_common::withinOutputLimit(y)) {
+            // Past the bound: the peak goes to the next coefficient update, the output is held.
+            peak = filter_common::trackPeak(peak, y);
+            return filter_common::limitToBound(y);
+        }
         return y;
     }
 
@@ -35,4 +41,6 @@ private:
     float c2 = 0.0f;
     float y1 = 0.0f;
     float y2 = 0.0f;
+    float peak = 0.0f;    // the largest |output| since the last coefficient update
+    bool limited = false; // the output has been past its bound since the last reset
 };

@@ -2,13 +2,13 @@
 
 #include <emmintrin.h>
 
-COscillator::COscillator() : fixed(&SynthFixedTables::instance()) {
-    setTables(nullptr);
+COscillator::COscillator(const SynthTables& set) : fixed(&set.fixed()) {
+    setTables(set);
     setPulseWidth(pulseWidth);
 }
 
-void COscillator::setTables(const SynthTables* set) {
-    tables = set != nullptr ? set : &SynthTables::forRate(SynthTables::kDefaultRate);
+void COscillator::setTables(const SynthTables& set) {
+    tables = &set;
     setPitch(pitch);
 }
 
@@ -173,7 +173,7 @@ void renderPhases(float* out, int n, uint32_t phase, uint32_t step, const Wave& 
 
 } // namespace
 
-void COscillator::renderBlock(float* out, int n) {
+void COscillator::renderSamples(float* out, int n) {
     if (n <= 0)
         return;
     const auto phase = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
@@ -181,8 +181,8 @@ void COscillator::renderBlock(float* out, int n) {
         static_cast<uint32_t>((int64_t{increment} << kFractionBits) + incrementFraction);
     // The closed form needs a step below one period (at most one wrap per sample) that carries
     // into the table step at most once; the noise wave changes at wraps. Otherwise: sample by
-    // sample.
-    const bool closedForm = increment >= 0 && incrementFraction >= 0 &&
+    // sample, as is an oscillator following its link.
+    const bool closedForm = !followsLink() && increment >= 0 && incrementFraction >= 0 &&
                             incrementFraction <= 0xFFFF && step <= kPhaseMask && wave != kNoise;
     if (!closedForm) {
         for (int k = 0; k < n; ++k)

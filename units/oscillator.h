@@ -16,10 +16,11 @@ public:
     // The weight of one fraction step: u * kFractionWeight is exactly u / 65536.
     static constexpr float kFractionWeight = 1.0f / 65536.0f;
 
-    COscillator();
+    // Reads the tables of set, which must outlive the oscillator or its next setTables.
+    explicit COscillator(const SynthTables& set);
 
-    // Switches to another table set (nullptr: the 44100 Hz set) and re-takes the pitch from it.
-    void setTables(const SynthTables* set);
+    // Switches to another table set and re-takes the pitch from it.
+    void setTables(const SynthTables& set);
     void setPitch(int cents);
     void setWave(int value);
     void setPulseWidth(int width);
@@ -28,8 +29,14 @@ public:
 
     float render();
     // Renders n samples at the current pitch and pulse width, exactly as n calls of render().
-    // Only for an oscillator that does not follow its link (see followsLink).
-    void renderBlock(float* out, int n);
+    // An oscillator that follows its link (see followsLink) restarts with its master's wrap in
+    // the same sample, so it renders one sample at a time, after its master.
+    void renderBlock(float* out, int n) {
+        if (n == 1)
+            *out = render();
+        else
+            renderSamples(out, n);
+    }
     bool followsLink() const { return sync && link != nullptr; }
 
     // The interpolated waves at table step i, fraction u.
@@ -47,6 +54,7 @@ public:
 
 private:
     float waveValue() const;
+    void renderSamples(float* out, int n);
     void advancePhase();
     void advancePhaseBy(uint32_t phase, uint32_t step, int n);
     void restartFrom(const COscillator& master);

@@ -103,11 +103,87 @@ void buildWavetables(SynthTables& set) {
         set.bandTableIndex[filledKeys] = n - 1;
 }
 
+// Builds a set for rate, which usableRate has brought into range.
+std::unique_ptr<SynthTables> buildSet(float rate, const SynthFixedTables& fixed) {
+    // Plain new: the arrays are all written below, so zero-filling 5 MB first would be waste.
+    auto set = std::unique_ptr<SynthTables>(new SynthTables);
+    set->rate = rate;
+    set->fixedTables = &fixed;
+    buildPitchTables(*set);
+    buildWavetables(*set);
+    return set;
+}
+
+// The process's table sets: the fixed set, built on first use and kept, and one set per rate in
+// use, counted by the handles that hold it. When a set's last handle lets go it stays as the one
+// unused set, and the set unused before it is freed. Sets never change once built.
+class CTableCache {
+public:
+    const SynthFixedTables& fixed() {
+        const std::lock_guard<std::mutex> guard(lock);
+        return fixedLocked();
+    }
+
+    const SynthTables* acquire(float sampleRate) {
+        const float rate = SynthTables::usableRate(sampleRate);
+        const std::lock_guard<std::mutex> guard(lock);
+        for (Entry& entry : entries) {
+            if (entry.set->rate == rate) {
+                ++entry.users;
+                return entry.set.get();
+            }
+        }
+        entries.push_back({buildSet(rate, fixedLocked()), 1});
+        return entries.back().set.get();
+    }
+
+    void release(const SynthTables* set) {
+        std::unique_ptr<const SynthTables> freed; // deleted after the lock is let go
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            bool nowUnused = false;
+            for (Entry& entry : entries)
+                if (entry.set.get() == set)
+                    nowUnused = --entry.users == 0;
+            for (auto it = entries.begin(); nowUnused && it != entries.end(); ++it) {
+                if (it->users == 0 && it->set.get() != set) {
+                    freed = std::move(it->set);
+                    entries.erase(it);
+                    break;
+                }
+            }
+        }
+    }
+
+    int count() {
+        const std::lock_guard<std::mutex> guard(lock);
+        return static_cast<int>(entries.size());
+    }
+
+private:
+    struct Entry {
+        std::unique_ptr<const SynthTables> set;
+        int users;
+    };
+
+    const SynthFixedTables& fixedLocked() {
+        if (!fixedSet)
+            fixedSet = buildFixed();
+        return *fixedSet;
+    }
+
+    std::mutex lock;
+    std::unique_ptr<const SynthFixedTables> fixedSet;
+    std::vector<Entry> entries;
+};
+
+// At namespace scope, set up before any code runs: no first-use guard.
+CTableCache cache;
+
 } // namespace
 
 const SynthFixedTables& SynthFixedTables::instance() {
-    static const std::unique_ptr<SynthFixedTables> set = buildFixed();
-    return *set;
+    return cache.fixed();
 }
 
 float SynthTables::usableRate(float sampleRate) {
@@ -117,24 +193,34 @@ float SynthTables::usableRate(float sampleRate) {
 }
 
 std::unique_ptr<SynthTables> SynthTables::build(float sampleRate) {
-    // Plain new: the arrays are all written below, so zero-filling 5 MB first would be waste.
-    auto set = std::unique_ptr<SynthTables>(new SynthTables);
-    set->rate = usableRate(sampleRate);
-    set->fixedTables = &SynthFixedTables::instance();
-    buildPitchTables(*set);
-    buildWavetables(*set);
-    return set;
+    return buildSet(usableRate(sampleRate), SynthFixedTables::instance());
 }
 
-const SynthTables& SynthTables::forRate(float sampleRate) {
-    static std::mutex buildLock;
-    static std::vector<std::unique_ptr<const SynthTables>> sets;
-    const float rate = usableRate(sampleRate);
-    const std::lock_guard<std::mutex> guard(buildLock);
-    for (const auto& set : sets) {
-        if (set->rate == rate)
-            return *set;
+int SynthTables::cachedSetCount() {
+    return cache.count();
+}
+
+CSynthTablesHandle::CSynthTablesHandle(float sampleRate) : set(cache.acquire(sampleRate)) {}
+
+CSynthTablesHandle::~CSynthTablesHandle() {
+    release();
+}
+
+CSynthTablesHandle::CSynthTablesHandle(CSynthTablesHandle&& other) noexcept : set(other.set) {
+    other.set = nullptr;
+}
+
+CSynthTablesHandle& CSynthTablesHandle::operator=(CSynthTablesHandle&& other) noexcept {
+    if (this != &other) {
+        release();
+        set = other.set;
+        other.set = nullptr;
     }
-    sets.push_back(build(rate));
-    return *sets.back();
+    return *this;
+}
+
+void CSynthTablesHandle::release() {
+    if (set)
+        cache.release(set);
+    set = nullptr;
 }

@@ -1,10 +1,13 @@
 // Lookup tables the sound units read: pitch in cents to phase step and band-limited wavetable
-// pair, and the wavetables themselves. One immutable set per sample rate, built once and cached
-// for the life of the process; the rate-independent tables form one fixed set shared by all.
+// pair, and the wavetables themselves. One immutable set per sample rate, shared by every holder
+// of a CSynthTablesHandle for that rate and freed when none is left (one unused set is kept for
+// a quick return); the rate-independent tables form one fixed set shared by all.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+
+#include "units/synth_tables_handle.h"
 
 // Tables that do not depend on the sample rate, built once per process.
 struct SynthFixedTables {
@@ -34,12 +37,12 @@ struct SynthTables {
     static constexpr float kMinRate = 1000.0f;
     static constexpr float kMaxRate = 1000000.0f;
 
-    // The cached set for this rate, built on first use (serialised; existing sets never change).
-    static const SynthTables& forRate(float sampleRate);
-    // A fresh set that bypasses the cache.
+    // A fresh set that bypasses the cache (CSynthTablesHandle shares cached ones).
     static std::unique_ptr<SynthTables> build(float sampleRate);
     // The rate a request for sampleRate is built at.
     static float usableRate(float sampleRate);
+    // Sets the cache holds, in use or kept unused.
+    static int cachedSetCount();
 
     float sampleRate() const { return rate; }
     const SynthFixedTables& fixed() const { return *fixedTables; }

@@ -193,6 +193,18 @@ struct VstMidiEvent {
     char reserved2;
 };
 
+// A three-byte MIDI message as an event, due deltaFrames into the coming block.
+inline VstMidiEvent vstMidiEvent(int status, int data1, int data2, VstInt32 deltaFrames = 0) {
+    VstMidiEvent event{};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof(VstMidiEvent);
+    event.deltaFrames = deltaFrames;
+    event.midiData[0] = static_cast<char>(status);
+    event.midiData[1] = static_cast<char>(data1);
+    event.midiData[2] = static_cast<char>(data2);
+    return event;
+}
+
 struct VstMidiSysexEvent {
     VstInt32 type;
     VstInt32 byteSize;

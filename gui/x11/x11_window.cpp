@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kWatchIntervalMs = 20;
-constexpr unsigned kHostIdleGraceMs = 100;
 
 int buttonsOf(unsigned state) {
     int buttons = 0;
@@ -139,8 +138,8 @@ void CX11Window::watchConnection() {
             continue;
         }
         CGuiEditor* editor = frame->getEditor();
-        if (!stopping && editor && editor->millisecondsSinceHostIdle() > kHostIdleGraceMs)
-            editor->tryRunIdleWork();
+        if (!stopping && editor)
+            editor->fillInForHostIdle();
     }
 }
 

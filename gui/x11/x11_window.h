@@ -1,8 +1,8 @@
 // The X11 back end: a child window of the window id the host gives, on a display connection
 // of its own, showing the frame's back buffer with XPutImage. Events are read at every idle.
 // Because some Linux hosts call idle rarely or never, a small thread wakes on the connection
-// (or every 20 ms) and runs the editor's idle work itself whenever the host has not done so for
-// 100 ms; the editor's mutex keeps the two threads apart.
+// (or every 20 ms) and lets the editor fill in for the host's idle (fillInForHostIdle); the
+// editor's lock keeps the two threads apart.
 #pragma once
 
 #include <X11/Xlib.h>

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "engine/float_mode_guard.h"
-#include "engine/tavorn_synth.h"
 #include "plugin/entry/module_handle.h"
+#include "vst/tavorn_vst.h"
 
 #ifdef TAVORN_WITH_EDITOR
 #include "vst/vst_editor.h"
@@ -28,9 +28,9 @@ AEffEditor* makeEditor(AudioEffect* effect) {
         return nullptr;
     }
 }
-constexpr CTavornSynth::EditorFactory kEditorFactory = makeEditor;
+constexpr CTavornVst::EditorFactory kEditorFactory = makeEditor;
 #else
-constexpr CTavornSynth::EditorFactory kEditorFactory = nullptr;
+constexpr CTavornVst::EditorFactory kEditorFactory = nullptr;
 #endif
 
 } // namespace
@@ -42,7 +42,7 @@ extern "C" TAVORN_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback 
     // The tables are built in the plug-in's own floating-point mode, not in the host's.
     CFloatModeGuard floatMode(CFloatModeGuard::Denormals::kKept);
     try {
-        CTavornSynth* synth = new CTavornSynth(host, kEditorFactory);
+        CTavornVst* synth = new CTavornVst(host, kEditorFactory);
         return synth->getAeffect();
     } catch (...) {
         // Out of memory (or any other failure) gives no plug-in; nothing may reach the host.
@@ -59,7 +59,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserv
 }
 #else
 // main as a second symbol of the same function; C++ forbids declaring a function named main
-// with this signature, so the alias takes the name through its assembler label.
+// with this signature, so the alias takes the name through its assembler label. Weak, so that a
+// program linking the entry point in (the fuzz targets) keeps its own main.
 extern "C" TAVORN_EXPORT AEffect* vstMainAlias(audioMasterCallback host) __asm__("main")
-    __attribute__((alias("VSTPluginMain")));
+    __attribute__((weak, alias("VSTPluginMain")));
 #endif

@@ -2,8 +2,8 @@
 #include <thread>
 
 #include "editor/label.h"
-#include "engine/tavorn_synth.h"
 #include "tests/editor/editor_fixture.h"
+#include "vst/tavorn_vst.h"
 #include "vst/vst_editor.h"
 
 TEST_F(EditorFixture, ChangesFromAnotherThreadAreTakenAtTheNextIdle) {
@@ -34,7 +34,7 @@ TEST_F(EditorFixture, ChangesRecordedBeforeACloseDoNotReachTheNextOpen) {
 
 namespace {
 
-std::vector<unsigned char> bankChunk(CTavornSynth& synth) {
+std::vector<unsigned char> bankChunk(CTavornVst& synth) {
     void* data = nullptr;
     VstInt32 size = synth.getChunk(&data, false);
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
@@ -44,13 +44,13 @@ std::vector<unsigned char> bankChunk(CTavornSynth& synth) {
 } // namespace
 
 TEST(EditorOnInstrument, ChunkLoadAndProgramChangeRefreshTheOpenEditor) {
-    CTavornSynth source(nullptr);
+    CTavornVst source(nullptr);
     for (int i = 0; i < 64; ++i)
         source.setParameter(i, (i % 5) / 4.0f);
     std::vector<unsigned char> chunk = bankChunk(source);
     ASSERT_FALSE(chunk.empty());
 
-    CTavornSynth synth(nullptr, createVstEditor);
+    CTavornVst synth(nullptr, createVstEditor);
     CTavornEditor* editor = &static_cast<CVstEditor*>(synth.getEditor())->getTavornEditor();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->open(reinterpret_cast<void*>(1)));

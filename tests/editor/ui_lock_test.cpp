@@ -3,6 +3,7 @@
 
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "gui/ui_lock.h"
@@ -34,4 +35,18 @@ TEST(UiLock, PostedCallsDoNotWaitForALockAnotherThreadHolds) {
     });
     ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(other.get());
+}
+
+TEST(UiLock, CallsLeftByAThreadWaitForAnotherThreadsRunPosted) {
+    CUiLock lock;
+    std::vector<int> ran;
+    std::thread backEnd([&] {
+        CUiLock::LeavePosted forTheHost;
+        std::lock_guard<CUiLock> held(lock);
+        lock.post([&] { ran.push_back(1); });
+    });
+    backEnd.join();
+    EXPECT_TRUE(ran.empty());
+    lock.runPosted();
+    EXPECT_EQ(ran, (std::vector<int>{1}));
 }

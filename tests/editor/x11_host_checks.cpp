@@ -4,6 +4,9 @@
 //       The host never idles, so the editor's own thread takes a click on a knob and reports the
 //       gesture, while the host's user-interface thread holds the host's lock and sets a
 //       parameter. Neither may wait for the other.
+//   tavorn-x11-host-checks rare-idle PLUGIN
+//       The host idles, but only every 250 ms, so the editor's own thread takes a click while
+//       the host is between idles: the host still hears of the gesture on its own thread.
 //   tavorn-x11-host-checks handlers PLUGIN
 //       The host has X error handlers of its own. Two instances open and close their editors,
 //       the plug-in is unloaded, then the host's display connection breaks: the host's handlers
@@ -36,6 +39,9 @@ constexpr int kPanningX = 332, kPanningY = 64; // the centre of the Panning knob
 // The host's own lock, which its callback takes for what the editor reports.
 std::mutex hostLock;
 std::atomic<int> beginEdits{0}, endEdits{0};
+// Set when the plug-in called the host from a thread other than the host's own.
+std::atomic<bool> calledFromAnotherThread{false};
+std::thread::id hostThread;
 
 VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     switch (opcode) {
@@ -45,6 +51,8 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPt
     case audioMasterEndEdit:
     case audioMasterAutomate: {
         std::lock_guard<std::mutex> guard(hostLock);
+        if (std::this_thread::get_id() != hostThread)
+            calledFromAnotherThread = true;
         if (opcode == audioMasterBeginEdit)
             ++beginEdits;
         if (opcode == audioMasterEndEdit)
@@ -123,26 +131,63 @@ void sendButton(Display* display, Window window, int type, int x, int y) {
     XFlush(display);
 }
 
-int hostLockCheck(const CPluginLibrary& library) {
-    Display* display = XOpenDisplay(nullptr);
-    Window parent = openHostWindow(display);
-    AEffect* effect = openWithEditor(library, parent);
-    if (!effect)
-        return 1;
-    sleepMs(300); // no idle: the editor's own thread shows the window
-    Window editor = childOf(display, parent);
-    {
-        std::lock_guard<std::mutex> held(hostLock);
-        sendButton(display, editor, ButtonPress, kPanningX, kPanningY);
-        sleepMs(300); // the editor's thread takes the press and tells the host of the gesture
-        effect->setParameter(effect, 1, 0.25f);
+// The host's own window on a display of its own, with an instance's editor open inside.
+struct CHostWithEditor {
+    Display* display = nullptr;
+    Window parent = 0;
+    AEffect* effect = nullptr;
+
+    bool open(const CPluginLibrary& library) {
+        display = XOpenDisplay(nullptr);
+        parent = openHostWindow(display);
+        effect = openWithEditor(library, parent);
+        return effect != nullptr;
     }
-    sendButton(display, editor, ButtonRelease, kPanningX, kPanningY);
-    sleepMs(300);
+};
+
+// Closes the editor and the instance; true when the host heard of exactly one gesture.
+bool closeAfterOneGesture(AEffect* effect) {
     dispatch(effect, effEditClose);
     dispatch(effect, effClose);
     std::printf("beginEdit %d, endEdit %d\n", beginEdits.load(), endEdits.load());
-    return beginEdits == 1 && endEdits == 1 ? 0 : 1;
+    return beginEdits == 1 && endEdits == 1;
+}
+
+int hostLockCheck(const CPluginLibrary& library) {
+    CHostWithEditor host;
+    if (!host.open(library))
+        return 1;
+    sleepMs(300); // no idle: the editor's own thread shows the window
+    Window editor = childOf(host.display, host.parent);
+    {
+        std::lock_guard<std::mutex> held(hostLock);
+        sendButton(host.display, editor, ButtonPress, kPanningX, kPanningY);
+        sleepMs(300); // the editor's thread takes the press and tells the host of the gesture
+        host.effect->setParameter(host.effect, 1, 0.25f);
+    }
+    sendButton(host.display, editor, ButtonRelease, kPanningX, kPanningY);
+    sleepMs(300);
+    return closeAfterOneGesture(host.effect) ? 0 : 1;
+}
+
+int rareIdleCheck(const CPluginLibrary& library) {
+    CHostWithEditor host;
+    if (!host.open(library))
+        return 1;
+    Window editor = 0;
+    for (int step = 0; step < 12; ++step) { // 3 seconds, idle every 250 ms
+        dispatch(host.effect, effEditIdle);
+        if (step == 2)
+            editor = childOf(host.display, host.parent);
+        if (step == 4)
+            sendButton(host.display, editor, ButtonPress, kPanningX, kPanningY);
+        if (step == 6)
+            sendButton(host.display, editor, ButtonRelease, kPanningX, kPanningY);
+        sleepMs(250);
+    }
+    std::printf("host calls %s\n",
+                calledFromAnotherThread ? "came from another thread" : "all on the host's thread");
+    return closeAfterOneGesture(host.effect) && !calledFromAnotherThread ? 0 : 1;
 }
 
 Display* hostDisplay = nullptr;
@@ -195,20 +240,18 @@ int handlersCheck(CPluginLibrary& library) {
 }
 
 int parentGoneCheck(const CPluginLibrary& library) {
-    Display* display = XOpenDisplay(nullptr);
-    Window parent = openHostWindow(display);
-    AEffect* effect = openWithEditor(library, parent);
-    if (!effect)
+    CHostWithEditor host;
+    if (!host.open(library))
         return 1;
-    idle(effect, 5);
-    XDestroyWindow(display, parent);
-    XSync(display, False);
-    effect->setParameter(effect, 1, 0.9f); // something to draw
-    idle(effect, 5);
+    idle(host.effect, 5);
+    XDestroyWindow(host.display, host.parent);
+    XSync(host.display, False);
+    host.effect->setParameter(host.effect, 1, 0.9f); // something to draw
+    idle(host.effect, 5);
     sleepMs(300); // and the editor's own thread, had it anything to do
-    dispatch(effect, effEditClose);
-    dispatch(effect, effClose);
-    XCloseDisplay(display);
+    dispatch(host.effect, effEditClose);
+    dispatch(host.effect, effClose);
+    XCloseDisplay(host.display);
     std::printf("the host lives on\n");
     return 0;
 }
@@ -217,7 +260,8 @@ int parentGoneCheck(const CPluginLibrary& library) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s host-lock|handlers|parent-gone PLUGIN\n", argv[0]);
+        std::fprintf(stderr, "usage: %s host-lock|rare-idle|handlers|parent-gone PLUGIN\n",
+                     argv[0]);
         return 2;
     }
     std::thread([] {
@@ -232,8 +276,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    hostThread = std::this_thread::get_id();
     if (std::strcmp(argv[1], "host-lock") == 0)
         return hostLockCheck(library);
+    if (std::strcmp(argv[1], "rare-idle") == 0)
+        return rareIdleCheck(library);
     if (std::strcmp(argv[1], "handlers") == 0)
         return handlersCheck(library);
     if (std::strcmp(argv[1], "parent-gone") == 0)

@@ -1,5 +1,7 @@
 // Arpeggio patterns and step timing, glide, and the three float ramps.
 #include "engine/arpeggiator.h"
+#include "engine/glide.h"
+#include "engine/ramp.h"
 #include "tests/engine/synth_harness.h"
 #include "units/oscillator.h"
 
@@ -21,7 +23,7 @@ std::vector<PitchRun> pitchRuns(CSynthHarness& h, int32_t samples) {
     std::vector<PitchRun> runs;
     for (int32_t i = 0; i < samples; ++i) {
         h.render(1);
-        const int32_t pitch = h->oscillators[0]->getPitch();
+        const int32_t pitch = h.voice().oscillatorUnit(0).getPitch();
         if (!runs.empty() && runs.back().pitch == pitch)
             ++runs.back().length;
         else
@@ -36,7 +38,7 @@ TEST_P(ArpeggioPattern, PlaysItsOffsetsInStepsOf882Samples) {
     const int32_t mode = GetParam();
     const ArpPattern& pattern = kArpPatterns[mode];
     CSynthHarness h;
-    h->live.arpMode = mode;
+    h.live().arpMode = mode;
     h.noteOn(0, kKey);
     // The countdown starts at 0, so the first step lasts one sample; then 882 each (20 ms).
     std::vector<PitchRun> expected = {{kBasePitch + pattern.offsets[0] * 100, 1}};
@@ -56,19 +58,20 @@ TEST(Arpeggio, Oct2PlaysNoteOctaveUpOctaveDown) {
 
 TEST(Arpeggio, SwitchingToAShorterPatternRestartsItAtStepZero) {
     CSynthHarness h;
-    h->live.arpMode = 2; // MinOct
+    h.live().arpMode = 2; // MinOct
     h.noteOn(0, kKey);
     h.render(1 + 2 * 882 + 100); // now within step 3 (+12)
-    EXPECT_EQ(h->arpStepIndex, 3);
-    h->live.arpMode = 0; // Minor has three steps
+    EXPECT_EQ(h.voice().arpeggiatorState().currentStep(), 3);
+    h.live().arpMode = 0; // Minor has three steps
     h.render(1);
-    EXPECT_EQ(h->oscillators[0]->getPitch(), kBasePitch);
+    EXPECT_EQ(h.voice().oscillatorUnit(0).getPitch(), kBasePitch);
 }
 
 TEST(Arpeggio, ZeroSpeedAdvancesEverySample) {
     CSynthHarness h;
-    h->live.arpMode = 4; // Octave
-    h->updateArpStepSamples(0);
+    h.live().arpMode = 4; // Octave
+    h.live().arpSpeed = 0;
+    h.announce(SettingsChange::kArpStepLength);
     h.noteOn(0, kKey);
     const std::vector<PitchRun> expected = {
         {kBasePitch, 1}, {kBasePitch + 1200, 1}, {kBasePitch, 1}, {kBasePitch + 1200, 1}};
@@ -80,33 +83,34 @@ TEST(Arpeggio, StepSamplesFromMilliseconds) {
         VstInt32 ms;
         int32_t samples;
     } cases[] = {{20, 882}, {0, 0}, {500, 22050}, {1, 44}, {-7, 0}, {INT32_MAX, INT32_MAX}};
-    CSynthHarness h;
+    CArpeggiator arpeggiator;
     for (const auto& c : cases) {
-        h->updateArpStepSamples(c.ms);
-        EXPECT_EQ(h->arpStepSamples, c.samples) << c.ms;
+        arpeggiator.setStepLength(c.ms, 44100.0f);
+        EXPECT_EQ(arpeggiator.stepLength(), c.samples) << c.ms;
     }
 }
 
 void enableGlide(CSynthHarness& h, float seconds) {
-    h->live.glideMode = 1;
-    h->live.glideSpeed = seconds;
-    h->updateGlideSamples(seconds);
+    h.live().glideMode = true;
+    h.live().glideSpeed = seconds;
+    h.announce(SettingsChange::kGlideTime);
 }
 
 TEST(Glide, FromKey60To72ReachesItsTargetAfter44083Samples) {
     CSynthHarness h;
     enableGlide(h, 1.0f);
-    EXPECT_EQ(h->glideSamples, 44100.0f);
+    h.engine().takeSettings();
+    EXPECT_EQ(h.voice().glideState().lengthInSamples(), 44100.0f);
     h.noteOn(0, 60);
     h.render(16);
     h.noteOn(0, 72);
     h.render(44082);
-    EXPECT_EQ(h->glideStep, 446);
-    EXPECT_TRUE(h->glideActive);
-    EXPECT_LT(h->glidePitch, 7500);
+    EXPECT_EQ(h.voice().glideState().stepPerSample(), 446);
+    EXPECT_TRUE(h.voice().glideState().active());
+    EXPECT_LT(h.voice().glideState().pitch(), 7500);
     h.render(1);
-    EXPECT_FALSE(h->glideActive);
-    EXPECT_EQ(h->glidePitch, 7500);
+    EXPECT_FALSE(h.voice().glideState().active());
+    EXPECT_EQ(h.voice().glideState().pitch(), 7500);
 }
 
 TEST(Glide, FirstNoteAndNoteWithoutGlideJump) {
@@ -114,16 +118,16 @@ TEST(Glide, FirstNoteAndNoteWithoutGlideJump) {
     enableGlide(h, 1.0f);
     h.noteOn(0, 60);
     h.render(1);
-    EXPECT_EQ(h->glidePitch, 6300);
-    EXPECT_FALSE(h->glideActive);
+    EXPECT_EQ(h.voice().glideState().pitch(), 6300);
+    EXPECT_FALSE(h.voice().glideState().active());
     h.noteOn(0, 72);
     h.render(100);
-    EXPECT_TRUE(h->glideActive);
-    h->live.glideMode = 0;
+    EXPECT_TRUE(h.voice().glideState().active());
+    h.live().glideMode = false;
     h.noteOn(0, 48);
     h.render(1);
-    EXPECT_FALSE(h->glideActive);
-    EXPECT_EQ(h->glidePitch, 5100);
+    EXPECT_FALSE(h.voice().glideState().active());
+    EXPECT_EQ(h.voice().glideState().pitch(), 5100);
 }
 
 TEST(Glide, NoteOnMidGlideStartsFromThePitchReached) {
@@ -132,28 +136,27 @@ TEST(Glide, NoteOnMidGlideStartsFromThePitchReached) {
     h.noteOn(0, 60);
     h.noteOn(1, 72);
     h.render(22051);
-    const int32_t reached = h->glidePitch;
+    const int32_t reached = h.voice().glideState().pitch();
     EXPECT_GT(reached, 6300);
     h.noteOn(0, 48);
     h.render(1);
-    EXPECT_TRUE(h->glideActive);
-    EXPECT_LT(h->glideStep, 0);
-    EXPECT_LE(h->glidePitch, reached);
-    EXPECT_GT(h->glidePitch, reached - 5);
+    EXPECT_TRUE(h.voice().glideState().active());
+    EXPECT_LT(h.voice().glideState().stepPerSample(), 0);
+    EXPECT_LE(h.voice().glideState().pitch(), reached);
+    EXPECT_GT(h.voice().glideState().pitch(), reached - 5);
 }
 
 class ZeroStepGlide : public testing::TestWithParam<int> {};
 
 TEST_P(ZeroStepGlide, EndsAtOnceOnItsTarget) {
     CSynthHarness h;
-    enableGlide(h, 1.0f);
-    h->glideSamples = 1e9f; // any interval of a few semitones comes out as step 0
+    enableGlide(h, 30000.0f); // any interval of a few semitones comes out as step 0
     h.noteOn(0, 60);
     h.noteOn(1, GetParam());
     h.render(2);
-    EXPECT_EQ(h->glideStep, 0);
-    EXPECT_FALSE(h->glideActive);
-    EXPECT_EQ(h->glidePitch, (GetParam() + 3) * 100);
+    EXPECT_EQ(h.voice().glideState().stepPerSample(), 0);
+    EXPECT_FALSE(h.voice().glideState().active());
+    EXPECT_EQ(h.voice().glideState().pitch(), (GetParam() + 3) * 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(UpAndDown, ZeroStepGlide, testing::Values(61, 59));
@@ -161,15 +164,14 @@ INSTANTIATE_TEST_SUITE_P(UpAndDown, ZeroStepGlide, testing::Values(61, 59));
 TEST(Glide, DegenerateGlideTimesNeverHang) {
     for (float seconds : {0.0f, 1e-6f, -3.0f, 1e30f, std::numeric_limits<float>::quiet_NaN(),
                           std::numeric_limits<float>::infinity()}) {
-        CSynthHarness h;
-        h->live.glideMode = 1;
-        h->live.glideSpeed = 0.1f; // glide applies; the step comes from glideSamples
-        h->updateGlideSamples(seconds);
-        h.noteOn(0, 20);
-        h.noteOn(1, 100);
-        h.render(3);
-        EXPECT_FALSE(h->glideActive) << seconds;
-        EXPECT_EQ(h->glidePitch, 10300) << seconds;
+        CGlide glide;
+        glide.setTime(seconds, 44100.0f);
+        glide.jumpTo(2300);
+        glide.glideTo(10300);
+        for (int k = 0; k < 3 && glide.active(); ++k)
+            glide.advance();
+        EXPECT_FALSE(glide.active()) << seconds;
+        EXPECT_EQ(glide.pitch(), 10300) << seconds;
     }
 }
 
@@ -178,19 +180,19 @@ TEST(Ramps, VelocityAndControllerOneTake50Milliseconds) {
     h.noteOn(0, kKey, 127);
     h.controller(0, 1, 0);
     h.render(2204);
-    EXPECT_LT(h->velocityValue, 1.0f);
-    EXPECT_GT(h->ctrl1Value, -1.0f);
+    EXPECT_LT(h.voice().velocityState().value(), 1.0f);
+    EXPECT_GT(h.voice().controller1State().value(), -1.0f);
     h.render(1);
-    EXPECT_EQ(h->velocityValue, 1.0f);
-    EXPECT_EQ(h->velocityStep, 0.0f);
-    EXPECT_EQ(h->ctrl1Value, -1.0f);
+    EXPECT_EQ(h.voice().velocityState().value(), 1.0f);
+    EXPECT_FALSE(h.voice().velocityState().moving());
+    EXPECT_EQ(h.voice().controller1State().value(), -1.0f);
     // A second note at velocity 64 moves from 1.0 toward 64/127 over the next 50 ms.
     // (Float steps may land one sample either side of 2205.)
     h.noteOn(0, kKey, 64);
     h.render(2203);
-    EXPECT_GT(h->velocityValue, 64.0f / 127.0f);
+    EXPECT_GT(h.voice().velocityState().value(), 64.0f / 127.0f);
     h.render(4);
-    EXPECT_EQ(h->velocityValue, 64.0f / 127.0f);
+    EXPECT_EQ(h.voice().velocityState().value(), 64.0f / 127.0f);
 }
 
 TEST(Ramps, RepeatedControllerRestartsOnlyWhileMoving) {
@@ -199,40 +201,43 @@ TEST(Ramps, RepeatedControllerRestartsOnlyWhileMoving) {
     h.render(1000);
     h.controller(0, 1, 127);
     h.render(2203);
-    EXPECT_LT(h->ctrl1Value, 63.0f / 64.0f);
+    EXPECT_LT(h.voice().controller1State().value(), 63.0f / 64.0f);
     h.render(4);
-    EXPECT_EQ(h->ctrl1Value, 63.0f / 64.0f);
+    EXPECT_EQ(h.voice().controller1State().value(), 63.0f / 64.0f);
     h.controller(0, 1, 127);
     h.render(1);
-    EXPECT_EQ(h->ctrl1Step, 0.0f);
+    EXPECT_FALSE(h.voice().controller1State().moving());
 }
 
 TEST(Ramps, CutoffFallsFromNyquistToZeroIn100Samples) {
-    CSynthHarness h;
-    h->setCutoffTarget(0.0f);
-    EXPECT_EQ(h->cutoffStep, -220.5f);
-    h.render(99);
-    EXPECT_GT(h->live.cutoff, 0.0f);
-    h.render(1);
-    EXPECT_EQ(h->live.cutoff, 0.0f);
-    EXPECT_EQ(h->cutoffStep, 0.0f);
-    h->setCutoffTarget(0.0f); // already there: at rest
-    EXPECT_EQ(h->cutoffStep, 0.0f);
-    h->setCutoffTarget(std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ(h->cutoffStep, 0.0f);
-    EXPECT_EQ(h->live.cutoff, 0.0f);
+    CRamp cutoff;
+    cutoff.jumpTo(22050.0f);
+    cutoff.moveToward(0.0f, 1.0f / 2205.0f);
+    cutoff.advance();
+    EXPECT_EQ(cutoff.value(), 22050.0f - 220.5f);
+    cutoff.advanceBy(98);
+    EXPECT_GT(cutoff.value(), 0.0f);
+    cutoff.advance();
+    EXPECT_EQ(cutoff.value(), 0.0f);
+    EXPECT_FALSE(cutoff.moving());
+    cutoff.moveToward(0.0f, 1.0f / 2205.0f); // already there: at rest
+    EXPECT_FALSE(cutoff.moving());
+    cutoff.moveToward(std::numeric_limits<float>::quiet_NaN(), 1.0f / 2205.0f);
+    EXPECT_FALSE(cutoff.moving());
+    EXPECT_EQ(cutoff.value(), 0.0f);
 }
 
 // A record whose cutoff is NaN leaves the live cutoff NaN; a later "Cutoff" change must still
 // set the filter's cutoff instead of ramping from NaN for ever.
 TEST(CutoffRamp, ChangeAfterANaNLiveCutoffReachesItsTarget) {
     CSynthHarness h;
-    h->programs[2].cutoff = std::numeric_limits<float>::quiet_NaN();
+    h.loadChangedBank(
+        [](SynthProgram* records) { records[2].cutoff = std::numeric_limits<float>::quiet_NaN(); });
     h->setProgram(2);
     h->setParameter(6, 0.5f);
     h.render(200);
-    EXPECT_EQ(h->live.cutoff, h->programs[2].cutoff);
-    EXPECT_EQ(h->cutoffStep, 0.0f);
+    EXPECT_EQ(h.voice().cutoffState().value(), h.record(2).cutoff);
+    EXPECT_FALSE(h.voice().cutoffState().moving());
 }
 
 } // namespace

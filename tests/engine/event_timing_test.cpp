@@ -70,9 +70,9 @@ TEST(EventTiming, EventsAtOrAfterBlockEndAllActBeforeTheNextBlock) {
     h.noteOn(63, kKey + 1);
     h.noteOn(500, kKey + 2);
     h.render(64);
-    EXPECT_TRUE(h->eventQueue->empty());
-    EXPECT_EQ(h->pendingOffset, 0);
-    EXPECT_EQ(h->currentNote, kKey + 2);
+    EXPECT_EQ(h.engine().queuedEvents(), 0);
+    EXPECT_FALSE(h.engine().holdsBackEvent());
+    EXPECT_EQ(h.voice().note(), kKey + 2);
     // The next block starts with the voice already sounding.
     h.render(8);
     EXPECT_EQ(h.firstSound(), 0);
@@ -88,9 +88,9 @@ TEST(EventTiming, ZeroFrameCallKeepsItsEventsAndTouchesNoBuffer) {
     h->process(nullptr, outputs, -3);
     EXPECT_EQ(left, 7.0f);
     EXPECT_EQ(right, 7.0f);
-    EXPECT_EQ(h->currentNote, -1);
+    EXPECT_EQ(h.voice().note(), -1);
     h.render(1);
-    EXPECT_EQ(h->currentNote, kKey);
+    EXPECT_EQ(h.voice().note(), kKey);
     EXPECT_NE(h.left[0], 0.0f);
 }
 
@@ -100,21 +100,23 @@ TEST(EventTiming, FullQueueDropsTheNewestEventsAndKeepsTheWaitingOnes) {
     for (int n = 0; n < kSent; ++n)
         h.noteOn(0, n % 128);
     h.sendEvents();
-    EXPECT_EQ(h->eventQueue->size(), MidiEventQueue::kCapacity - 1);
+    EXPECT_EQ(h.engine().queuedEvents(), MidiEventQueue::kCapacity - 1);
     h.render(1);
     // The last event kept is number 4094.
-    EXPECT_EQ(h->currentNote, (MidiEventQueue::kCapacity - 2) % 128);
-    EXPECT_TRUE(h->eventQueue->empty());
+    EXPECT_EQ(h.voice().note(), (MidiEventQueue::kCapacity - 2) % 128);
+    EXPECT_EQ(h.engine().queuedEvents(), 0);
 }
 
 TEST(EventTiming, ProgramChangeActsAtItsSample) {
     CSynthHarness h = audibleHarness();
-    h->programs[1] = h->programs[0];
-    h->programs[1].volume = 0.0f;
+    h.loadChangedBank([](SynthProgram* records) {
+        records[1] = records[0];
+        records[1].volume = 0.0f;
+    });
     h.noteOn(0, kKey);
     h.queue(40, 0xC0, 1, 0);
     h.render(64);
-    EXPECT_EQ(h->currentProgram, 1);
+    EXPECT_EQ(h->getProgram(), 1);
     EXPECT_NE(h.left[39], 0.0f);
     for (int i = 40; i < 64; ++i)
         EXPECT_EQ(h.left[i], 0.0f) << i;
@@ -129,13 +131,13 @@ TEST(EventTiming, SystemExclusiveAndOtherMessagesAreIgnored) {
     list.numEvents = 1;
     list.events[0] = reinterpret_cast<VstEvent*>(&sysex);
     EXPECT_EQ(h->processEvents(&list), 1);
-    EXPECT_TRUE(h->eventQueue->empty());
+    EXPECT_EQ(h.engine().queuedEvents(), 0);
     h.queue(0, 0xE0, 0x7F, 0x7F); // pitch bend
     h.queue(0, 0xA0, kKey, 100);  // poly pressure
     h.queue(0, 0xD0, 100, 0);     // channel pressure
     h.render(16);
     EXPECT_EQ(h.firstSound(), -1);
-    EXPECT_EQ(h->currentNote, -1);
+    EXPECT_EQ(h.voice().note(), -1);
 }
 
 } // namespace

@@ -13,23 +13,23 @@ namespace {
 
 constexpr uint64_t kGoldenHash = 0x459bfee994eddf3full;
 
-void setUpVoice(CTavornSynth& s) {
-    LiveSettings& l = s.live;
+void setUpVoice(CSynthHarness& s) {
+    EngineSettings& l = s.live();
     l.osc[0].wave = COscillator::kSaw;
     l.osc[1].wave = COscillator::kPulse;
     l.osc[1].pulseWidth = 20000;
-    l.osc[1].sync = 1;
+    s.live().sync[1] = true;
     l.osc[2].wave = COscillator::kTri;
-    l.osc[2].ring = 1;
+    l.ring[2] = true;
     l.osc[2].fine = 7;
     l.filterType = 4; // Ch12db
     l.resonance = 0.5f;
-    l.cutoff = 4000.0f;
-    l.modAttack = 0.05f;
-    l.modDecay = 0.2f;
-    l.modSustain = 0.3f;
-    l.modRelease = 0.1f;
-    s.pushEnvelopeTimes();
+    s.setPlayingCutoff(4000.0f);
+    l.modEnvelope.attack = 0.05f;
+    l.modEnvelope.decay = 0.2f;
+    l.modEnvelope.sustain = 0.3f;
+    l.modEnvelope.release = 0.1f;
+    s.announce(SettingsChange::kEnvelopeTimes);
     l.lfoSpeed = 5.0f;
     l.lfoWave = 2;
     l.mod[0] = {4, 12, 40.0f, 20.0f}; // LFO -> PW 2
@@ -37,12 +37,12 @@ void setUpVoice(CTavornSynth& s) {
     l.mod[2] = {2, 4, 50.0f, 1.0f};   // Ctrl 1 -> Pitch
     l.mod[3] = {1, 1, -30.0f, 10.0f}; // Vel. -> Pan.
     l.glideSpeed = 0.05f;
-    s.updateGlideSamples(l.glideSpeed);
+    s.announce(SettingsChange::kGlideTime);
 }
 
 std::vector<float> renderPhrase() {
     CSynthHarness h;
-    setUpVoice(*h);
+    setUpVoice(h);
     std::vector<float> all;
     auto block = [&](int32_t frames) {
         h.render(frames);
@@ -61,24 +61,25 @@ std::vector<float> renderPhrase() {
     h.controller(5, 8, 30);
     h.controller(300, 75, 40);
     block(2048);
-    h->live.arpMode = 1; // Major
-    h->updateArpStepSamples(35);
+    h.live().arpMode = 1; // Major
+    h.live().arpSpeed = 35;
+    h.announce(SettingsChange::kArpStepLength);
     h.noteOn(0, 60, 127);
     block(4096);
-    h->live.filterType = 6; // 8580
-    h->live.osc[0].wave = COscillator::kSine;
-    h->live.osc[1].wave = COscillator::kNoise;
+    h.live().filterType = 6; // 8580
+    h.live().osc[0].wave = COscillator::kSine;
+    h.live().osc[1].wave = COscillator::kNoise;
     h.noteOn(17, 43, 90);
     h.controller(900, 1, 10);
     block(3000);
-    h->live.filterType = 5; // x0x
-    h->live.filterParam = 0.4f;
-    h->live.arpMode = -1;
+    h.live().filterType = 5; // x0x
+    h.live().filterParam = 0.4f;
+    h.live().arpMode = -1;
     h.controller(0, 76, 100);
     h.noteOn(50, 67, 64);
     h.noteOff(2500, 67);
     block(4000);
-    h->live.filterType = 2; // Moog
+    h.live().filterType = 2; // Moog
     h.controller(0, 65, 0);
     h.noteOn(0, 36, 120);
     h.controller(1500, 123, 0);

@@ -10,8 +10,8 @@ constexpr int kKeyA = 60;
 constexpr int kKeyB = 64;
 
 // The default modulation envelope releases in 0 s, so only the amplifier shows the release.
-bool releasing(const CTavornSynth& synth) {
-    return synth.ampEnvelope->getStage() == CEnvelope::kRelease;
+bool releasing(CSynthHarness& h) {
+    return h.voice().ampEnvelopeUnit().getStage() == CEnvelope::kRelease;
 }
 
 struct PriorityCase {
@@ -32,8 +32,8 @@ TEST_P(NotePriority, OnlyTheSoundingKeyReleases) {
             h.noteOff(0, key);
         h.render(32);
     }
-    EXPECT_EQ(h->currentNote, GetParam().currentNote);
-    EXPECT_EQ(releasing(*h), GetParam().released);
+    EXPECT_EQ(h.voice().note(), GetParam().currentNote);
+    EXPECT_EQ(releasing(h), GetParam().released);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,38 +59,38 @@ TEST(NoteHandling, VelocityZeroNoteOnIsANoteOff) {
     h.noteOn(0, kKeyA);
     h.queue(10, 0x90, kKeyB, 0);
     h.render(32);
-    EXPECT_FALSE(releasing(*h));
+    EXPECT_FALSE(releasing(h));
     h.queue(0, 0x95, kKeyA, 0); // any channel
     h.render(32);
-    EXPECT_TRUE(releasing(*h));
+    EXPECT_TRUE(releasing(h));
 }
 
 TEST(NoteHandling, ReleasedVoiceKeepsRunningAndFadesOut) {
     CSynthHarness h;
-    h->live.ampRelease = 0.01f;
-    h->pushEnvelopeTimes();
+    h.live().ampEnvelope.release = 0.01f;
+    h.announce(SettingsChange::kEnvelopeTimes);
     h.noteOn(0, kKeyA);
     h.noteOff(2000, kKeyA);
     h.render(4096);
-    EXPECT_EQ(h->currentNote, kKeyA);
+    EXPECT_EQ(h.voice().note(), kKeyA);
     EXPECT_NE(h.left[2100], 0.0f);
     EXPECT_EQ(h.left[4000], 0.0f);
-    EXPECT_EQ(h->ampEnvelope->getStage(), CEnvelope::kIdle);
+    EXPECT_EQ(h.voice().ampEnvelopeUnit().getStage(), CEnvelope::kIdle);
 }
 
 TEST(Controllers, AllNotesOffSilencesAtOnceAndTheNextNoteDoesNotGlide) {
     CSynthHarness h;
-    h->live.glideMode = 1;
+    h.live().glideMode = true;
     h.noteOn(0, kKeyA);
     h.controller(100, 123, 0);
     h.render(256);
-    EXPECT_EQ(h->currentNote, -1);
+    EXPECT_EQ(h.voice().note(), -1);
     for (int i = 100; i < 256; ++i)
         ASSERT_EQ(h.left[i], 0.0f) << i;
     h.noteOn(0, kKeyB);
     h.render(1);
-    EXPECT_FALSE(h->glideActive);
-    EXPECT_EQ(h->glidePitch, (kKeyB + 3) * 100);
+    EXPECT_FALSE(h.voice().glideState().active());
+    EXPECT_EQ(h.voice().glideState().pitch(), (kKeyB + 3) * 100);
 }
 
 TEST(Controllers, ModulationWheelSetsTheControllerOneTarget) {
@@ -102,7 +102,7 @@ TEST(Controllers, ModulationWheelSetsTheControllerOneTarget) {
         CSynthHarness h;
         h.controller(0, 1, c.value);
         h.render(1);
-        EXPECT_EQ(h->ctrl1Target, c.target) << c.value;
+        EXPECT_EQ(h.voice().controller1State().target(), c.target) << c.value;
     }
 }
 
@@ -139,35 +139,36 @@ TEST(Controllers, UnlistedControllersAreIgnored) {
         h.controller(0, number, 100);
     h.render(4);
     EXPECT_TRUE(CSynthHarness::automation().empty());
-    EXPECT_EQ(h->ctrl1Target, 0.0f);
+    EXPECT_EQ(h.voice().controller1State().target(), 0.0f);
 }
 
 TEST(Controllers, CutoffControllerMovesTheCutoffThroughItsRamp) {
     CSynthHarness h;
     h.controller(0, 75, 0);
     h.render(1);
-    EXPECT_LT(h->cutoffStep, 0.0f);
-    EXPECT_GT(h->live.cutoff, 0.0f);
+    EXPECT_TRUE(h.voice().cutoffState().moving());
+    EXPECT_LT(h.voice().cutoffState().target(), h.voice().cutoffState().value());
+    EXPECT_GT(h.voice().cutoffState().value(), 0.0f);
     h.render(200);
-    EXPECT_EQ(h->live.cutoff, 0.0f);
-    EXPECT_EQ(h->cutoffStep, 0.0f);
+    EXPECT_EQ(h.voice().cutoffState().value(), 0.0f);
+    EXPECT_FALSE(h.voice().cutoffState().moving());
 }
 
 TEST(Controllers, SustainPedalSwitchesGlideAndEndsARunningGlideOnItsTarget) {
     CSynthHarness h(true);
     h.controller(0, 65, 1);
     h.render(1);
-    EXPECT_EQ(h->live.glideMode, 1);
+    EXPECT_TRUE(h.live().glideMode);
     h.noteOn(0, kKeyA);
     h.noteOn(10, kKeyA + 12);
     h.render(100);
-    EXPECT_TRUE(h->glideActive);
-    EXPECT_LT(h->glidePitch, (kKeyA + 15) * 100);
+    EXPECT_TRUE(h.voice().glideState().active());
+    EXPECT_LT(h.voice().glideState().pitch(), (kKeyA + 15) * 100);
     h.controller(0, 65, 0);
     h.render(1);
-    EXPECT_FALSE(h->glideActive);
-    EXPECT_EQ(h->glidePitch, (kKeyA + 15) * 100);
-    EXPECT_EQ(h->live.glideMode, 0);
+    EXPECT_FALSE(h.voice().glideState().active());
+    EXPECT_EQ(h.voice().glideState().pitch(), (kKeyA + 15) * 100);
+    EXPECT_FALSE(h.live().glideMode);
     const auto& log = CSynthHarness::automation();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].index, 8);

@@ -15,12 +15,12 @@ namespace {
 constexpr int kKey = 69;
 
 // An amplifier envelope that rises in 221 samples (the shortest attack) and holds full level.
-void flatEnvelope(CTavornSynth& s) {
-    s.live.ampAttack = 0.0f;
-    s.live.ampHold = 0.0f;
-    s.live.ampDecay = 0.0f;
-    s.live.ampSustain = 1.0f;
-    s.pushEnvelopeTimes();
+void flatEnvelope(CSynthHarness& s) {
+    s.live().ampEnvelope.attack = 0.0f;
+    s.live().ampEnvelope.hold = 0.0f;
+    s.live().ampEnvelope.decay = 0.0f;
+    s.live().ampEnvelope.sustain = 1.0f;
+    s.announce(SettingsChange::kEnvelopeTimes);
 }
 
 struct MixCase {
@@ -37,18 +37,18 @@ class Mixer : public testing::TestWithParam<MixCase> {};
 TEST_P(Mixer, MatchesTheMixOfTheRawOscillators) {
     const MixCase& c = GetParam();
     CSynthHarness h;
-    flatEnvelope(*h);
-    h->live.panning = c.panning;
+    flatEnvelope(h);
+    h.live().panning = c.panning;
     const int waves[3] = {COscillator::kSaw, COscillator::kSine, COscillator::kPulse};
-    COscillator reference[3];
+    const CSynthTablesHandle tables(44100.0f);
+    COscillator reference[3] = {COscillator(*tables), COscillator(*tables), COscillator(*tables)};
     CEnvelope envelope;
     envelope.setTimes(0.0f, 0.0f, 0.0f, 1.0f, 0.5f);
     envelope.noteOn();
     for (int j = 0; j < 3; ++j) {
-        h->live.osc[j].wave = waves[j];
-        h->live.osc[j].volume = c.volumes[j];
-        h->live.osc[j].ring = c.ring[j];
-        reference[j].setTables(&SynthTables::forRate(44100.0f));
+        h.live().osc[j].wave = waves[j];
+        h.live().osc[j].volume = c.volumes[j];
+        h.live().ring[j] = c.ring[j];
         reference[j].setWave(waves[j]);
     }
     h.noteOn(0, kKey);
@@ -56,7 +56,7 @@ TEST_P(Mixer, MatchesTheMixOfTheRawOscillators) {
     for (int i = 0; i < 512; ++i) {
         float out[3];
         for (int j = 0; j < 3; ++j) {
-            reference[j].setPitch((kKey + 3) * 100 + h->live.osc[j].coarse * 100);
+            reference[j].setPitch((kKey + 3) * 100 + h.live().osc[j].coarse * 100);
             out[j] = reference[j].render();
         }
         float sum = 0.0f;
@@ -84,11 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Mixer, ThreeFullScaleOscillatorsAtVolumeFiveGiveTwiceThreeTimes0333333) {
     CSynthHarness h;
-    flatEnvelope(*h);
+    flatEnvelope(h);
     h.setAllWaves(COscillator::kPulse);
-    for (OscSettings& osc : h->live.osc)
+    for (OscillatorSettings& osc : h.live().osc)
         osc.volume = 5.0f;
-    h->live.panning = 1.0f;
+    h.live().panning = 1.0f;
     h.noteOn(0, 45);
     h.render(4096); // past the attack
     const float peak = *std::max_element(h.right.begin(), h.right.end());
@@ -137,12 +137,13 @@ TEST(OutputStage, PitchesAreBoundedToTheTableRange) {
     };
     for (const auto& c : cases) {
         CSynthHarness h;
-        h->live.coarse = c.coarse;
-        h->live.fine = c.fine;
+        h.live().coarse = c.coarse;
+        h.live().fine = c.fine;
         h.noteOn(0, c.key);
         h.render(1);
         for (int j = 0; j < 3; ++j)
-            EXPECT_EQ(h->oscillators[j]->getPitch(), c.expected[j]) << c.key << " osc " << j;
+            EXPECT_EQ(h.voice().oscillatorUnit(j).getPitch(), c.expected[j])
+                << c.key << " osc " << j;
     }
 }
 
@@ -151,19 +152,19 @@ TEST(OutputStage, PitchesAreBoundedToTheTableRange) {
 TEST(OutputStage, HardSyncIsHeardOnTheSampleAfterTheMasterWraps) {
     CSynthHarness synced, free;
     for (CSynthHarness* h : {&synced, &free}) {
-        (*h)->live.osc[1].coarse = 7;
-        (*h)->live.osc[1].fine = 13;
-        (*h)->live.osc[2].volume = 0.0f;
+        h->live().osc[1].coarse = 7;
+        h->live().osc[1].fine = 13;
+        h->live().osc[2].volume = 0.0f;
         h->noteOn(0, kKey);
     }
-    synced->live.osc[1].sync = 1;
+    synced.live().sync[1] = true;
     int32_t wrapSample = -1;
     int32_t firstDifference = -1;
     for (int32_t i = 0; i < 400 && firstDifference < 0; ++i) {
-        const int32_t before = free->oscillators[0]->getPhaseIndex();
+        const int32_t before = free.voice().oscillatorUnit(0).getPhaseIndex();
         synced.render(1);
         free.render(1);
-        if (wrapSample < 0 && free->oscillators[0]->getPhaseIndex() < before)
+        if (wrapSample < 0 && free.voice().oscillatorUnit(0).getPhaseIndex() < before)
             wrapSample = i;
         if (synced.left[0] != free.left[0])
             firstDifference = i;

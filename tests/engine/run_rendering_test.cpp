@@ -1,7 +1,7 @@
-// renderBlock renders runs of samples unit by unit where the voice allows it; every sample must
-// be bit for bit the one the plain per-sample pipeline gives. Each voice plays one phrase with
-// events at many offsets (inside, at the edges of and beyond blocks), in replacing and
-// accumulating blocks, through both paths.
+// The engine renders runs of samples unit by unit where the voice allows it; every sample must
+// be bit for bit the same whatever the longest run, down to one sample at a time. Each voice
+// plays one phrase with events at many offsets (inside, at the edges of and beyond blocks), in
+// replacing and accumulating blocks, at several longest runs.
 #include "tests/engine/synth_harness.h"
 #include "units/envelope.h"
 #include "units/lfo.h"
@@ -17,91 +17,96 @@ namespace {
 struct VoiceCase {
     const char* name;
     float sampleRate;
-    void (*setUp)(CTavornSynth& s);
+    void (*setUp)(CSynthHarness& s);
 };
 
-void setWaves(LiveSettings& l, int w0, int w1, int w2) {
+void setWaves(EngineSettings& l, int w0, int w1, int w2) {
     l.osc[0].wave = w0;
     l.osc[1].wave = w1;
     l.osc[2].wave = w2;
 }
 
 const VoiceCase kVoices[] = {
-    {"DefaultProgram", 44100.0f, [](CTavornSynth&) {}},
+    {"DefaultProgram", 44100.0f, [](CSynthHarness&) {}},
     {"SawPulseTriRingMoog", 44100.0f,
-     [](CTavornSynth& s) {
-         setWaves(s.live, COscillator::kSaw, COscillator::kPulse, COscillator::kTri);
-         s.live.osc[1].pulseWidth = 9000;
-         s.live.osc[1].ring = 1;
-         s.live.osc[2].ring = 1;
-         s.live.filterType = 2;
-         s.live.cutoff = 3000.0f;
-         s.live.resonance = 0.7f;
+     [](CSynthHarness& s) {
+         setWaves(s.live(), COscillator::kSaw, COscillator::kPulse, COscillator::kTri);
+         s.live().osc[1].pulseWidth = 9000;
+         s.live().ring[1] = true;
+         s.live().ring[2] = true;
+         s.live().filterType = 2;
+         s.setPlayingCutoff(3000.0f);
+         s.live().resonance = 0.7f;
      }},
     {"SineNoiseArpeggioDirty", 44100.0f,
-     [](CTavornSynth& s) {
-         setWaves(s.live, COscillator::kSine, COscillator::kNoise, COscillator::kSaw);
-         s.live.arpMode = 5;
-         s.updateArpStepSamples(7);
-         s.live.filterType = 1;
-         s.live.cutoff = 5000.0f;
+     [](CSynthHarness& s) {
+         setWaves(s.live(), COscillator::kSine, COscillator::kNoise, COscillator::kSaw);
+         s.live().arpMode = 5;
+         s.live().arpSpeed = 7;
+         s.announce(SettingsChange::kArpStepLength);
+         s.live().filterType = 1;
+         s.setPlayingCutoff(5000.0f);
      }},
     {"GlideMoog2Band", 44100.0f,
-     [](CTavornSynth& s) {
-         s.live.glideMode = 1;
-         s.live.glideSpeed = 0.02f;
-         s.updateGlideSamples(s.live.glideSpeed);
-         s.live.filterType = 3;
-         s.filters.setMode(FilterType::kMoog2, FilterMode::kBand);
-         s.live.cutoff = 2000.0f;
+     [](CSynthHarness& s) {
+         s.live().glideMode = true;
+         s.live().glideSpeed = 0.02f;
+         s.announce(SettingsChange::kGlideTime);
+         s.live().filterType = 3;
+         s.live().filterMode = 1;
+         s.announce(SettingsChange::kFilterMode);
+         s.setPlayingCutoff(2000.0f);
      }},
     {"ModulationCh12dbHigh", 44100.0f,
-     [](CTavornSynth& s) {
-         setWaves(s.live, COscillator::kPulse, COscillator::kTri, COscillator::kSine);
-         s.live.filterType = 4;
-         s.filters.setMode(FilterType::kCh12db, FilterMode::kHigh);
-         s.live.mod[0] = {4, 11, 30.0f, 10.0f}; // LFO -> PW 1
-         s.live.mod[1] = {3, 2, -50.0f, 50.0f}; // MEnv -> Cutoff
-         s.live.mod[2] = {1, 0, 10.0f, 10.0f};  // Vel. -> Volume
+     [](CSynthHarness& s) {
+         setWaves(s.live(), COscillator::kPulse, COscillator::kTri, COscillator::kSine);
+         s.live().filterType = 4;
+         s.live().filterMode = 2;
+         s.announce(SettingsChange::kFilterMode);
+         s.live().mod[0] = {4, 11, 30.0f, 10.0f}; // LFO -> PW 1
+         s.live().mod[1] = {3, 2, -50.0f, 50.0f}; // MEnv -> Cutoff
+         s.live().mod[2] = {1, 0, 10.0f, 10.0f};  // Vel. -> Volume
      }},
     {"SyncX0x", 44100.0f,
-     [](CTavornSynth& s) {
-         setWaves(s.live, COscillator::kSaw, COscillator::kSaw, COscillator::kPulse);
-         s.live.osc[1].sync = 1;
-         s.live.osc[1].coarse = 7;
-         s.live.filterType = 5;
-         s.live.filterParam = 0.4f;
-         s.live.resonance = 0.5f;
+     [](CSynthHarness& s) {
+         setWaves(s.live(), COscillator::kSaw, COscillator::kSaw, COscillator::kPulse);
+         s.live().sync[1] = true;
+         s.live().osc[1].coarse = 7;
+         s.live().filterType = 5;
+         s.live().filterParam = 0.4f;
+         s.live().resonance = 0.5f;
      }},
     {"HighNotes8580At8kHz", 8000.0f,
-     [](CTavornSynth& s) {
+     [](CSynthHarness& s) {
          // At this rate high pitches step more than a period per sample.
-         setWaves(s.live, COscillator::kTri, COscillator::kSaw, COscillator::kNoise);
-         s.live.coarse = 24;
-         s.live.filterType = 6;
-         s.filters.setMode(FilterType::k8580, FilterMode::kNotch);
+         setWaves(s.live(), COscillator::kTri, COscillator::kSaw, COscillator::kNoise);
+         s.live().coarse = 24;
+         s.live().filterType = 6;
+         s.live().filterMode = 3;
+         s.announce(SettingsChange::kFilterMode);
      }},
     {"OneSampleArpeggioFastLfoBw24db", 44100.0f,
-     [](CTavornSynth& s) {
-         s.live.arpMode = 2;
-         s.updateArpStepSamples(0);
-         s.live.lfoSpeed = 60000.0f; // more than a period per sample
-         s.live.lfoWave = 4;
-         s.live.filterType = 7;
-         s.live.panning = 0.2f;
-         for (OscSettings& osc : s.live.osc)
+     [](CSynthHarness& s) {
+         s.live().arpMode = 2;
+         s.live().arpSpeed = 0;
+         s.announce(SettingsChange::kArpStepLength);
+         s.live().lfoSpeed = 60000.0f; // more than a period per sample
+         s.live().lfoWave = 4;
+         s.live().filterType = 7;
+         s.live().panning = 0.2f;
+         for (OscillatorSettings& osc : s.live().osc)
              osc.volume = 3.0f;
      }},
 };
 
-using RenderFn = void (CTavornSynth::*)(float**, VstInt32, bool);
-
-// Plays the phrase; returns both channels of every block, one after the other.
-std::vector<float> playPhrase(const VoiceCase& voice, RenderFn render) {
+// Plays the phrase, no run longer than longestRun; returns both channels of every block, one
+// after the other.
+std::vector<float> playPhrase(const VoiceCase& voice, int longestRun) {
     CSynthHarness h;
+    h.engine().setLongestRun(longestRun);
     h->setSampleRate(voice.sampleRate);
-    voice.setUp(*h);
-    h->pushEnvelopeTimes();
+    voice.setUp(h);
+    h.announce(SettingsChange::kEnvelopeTimes);
     h->resume();
     std::vector<float> all;
     auto block = [&](int32_t frames, bool replacing) {
@@ -109,7 +114,7 @@ std::vector<float> playPhrase(const VoiceCase& voice, RenderFn render) {
         std::vector<float> left(static_cast<size_t>(frames), 0.25f);
         std::vector<float> right(static_cast<size_t>(frames), -0.5f);
         float* outputs[2] = {left.data(), right.data()};
-        ((*h).*render)(outputs, frames, replacing);
+        h.renderInto(outputs, frames, replacing);
         all.insert(all.end(), left.begin(), left.end());
         all.insert(all.end(), right.begin(), right.end());
     };
@@ -137,13 +142,13 @@ std::vector<float> playPhrase(const VoiceCase& voice, RenderFn render) {
     h.controller(0, 65, 0);
     block(256, true);
     // An LFO slot from here on lets any LFO state the runs skipped through show in the samples.
-    h->live.mod[3] = {4, 4, 100.0f, 10.0f};
+    h.live().mod[3] = {4, 4, 100.0f, 10.0f};
     block(300, true);
-    h->live.mod[3] = {};
+    h.live().mod[3] = {};
     // Noise from here on reads the registers that the other waves clocked at every wrap; sync
     // of oscillator 0 reads the last wrap of oscillator 2.
-    setWaves(h->live, COscillator::kSaw, COscillator::kNoise, COscillator::kNoise);
-    h->live.osc[0].sync = 1;
+    setWaves(h.live(), COscillator::kSaw, COscillator::kNoise, COscillator::kNoise);
+    h.live().sync[0] = true;
     h.noteOn(0, 30, 50);
     block(3000, true);
     return all;
@@ -151,17 +156,23 @@ std::vector<float> playPhrase(const VoiceCase& voice, RenderFn render) {
 
 class RunRendering : public ::testing::TestWithParam<VoiceCase> {};
 
-TEST_P(RunRendering, MatchesThePerSamplePipelineBitForBit) {
-    const std::vector<float> runs = playPhrase(GetParam(), &CTavornSynth::renderBlock);
-    const std::vector<float> reference =
-        playPhrase(GetParam(), &CTavornSynth::renderBlockPerSample);
-    ASSERT_EQ(runs.size(), reference.size());
-    size_t firstDifference = runs.size();
-    for (size_t k = 0; k < runs.size() && firstDifference == runs.size(); ++k)
-        if (std::memcmp(&runs[k], &reference[k], sizeof(float)) != 0)
-            firstDifference = k;
-    EXPECT_EQ(firstDifference, runs.size())
-        << "runs " << runs[firstDifference] << ", per sample " << reference[firstDifference];
+// Index of the first sample whose bits differ, or the size when none does.
+size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    for (size_t k = 0; k < a.size(); ++k)
+        if (std::memcmp(&a[k], &b[k], sizeof(float)) != 0)
+            return k;
+    return a.size();
+}
+
+TEST_P(RunRendering, EveryLongestRunGivesTheSamplesOfOneSampleAtATime) {
+    const std::vector<float> reference = playPhrase(GetParam(), 1);
+    for (int longestRun : {CVoice::kLongestRun, 2, 3, 4, 5, 7, 16, 33}) {
+        const std::vector<float> runs = playPhrase(GetParam(), longestRun);
+        ASSERT_EQ(runs.size(), reference.size());
+        const size_t at = firstDifference(runs, reference);
+        EXPECT_EQ(at, runs.size()) << "longest run " << longestRun << ": " << runs[at]
+                                   << ", one at a time " << reference[at];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, RunRendering, ::testing::ValuesIn(kVoices),

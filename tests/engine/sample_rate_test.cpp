@@ -12,9 +12,9 @@ namespace {
 
 // A lone sine oscillator on key 69 (440 Hz).
 void sineOnly(CSynthHarness& h) {
-    h->live.osc[0].wave = COscillator::kSine;
-    h->live.osc[1].volume = 0.0f;
-    h->live.osc[2].volume = 0.0f;
+    h.live().osc[0].wave = COscillator::kSine;
+    h.live().osc[1].volume = 0.0f;
+    h.live().osc[2].volume = 0.0f;
     h.noteOn(0, 69);
 }
 
@@ -63,20 +63,20 @@ TEST_P(RateChange, KeepsTimesInSeconds) {
     const RateCase& c = GetParam();
     CSynthHarness h;
     h->setSampleRate(c.rate);
-    EXPECT_EQ(h->synthRate.sampleRate, c.rate);
-    EXPECT_EQ(h->synthRate.nyquist, c.rate * 0.5f);
-    EXPECT_EQ(h->ampEnvelope->getAttackSamples(), c.attackSamples);
-    EXPECT_EQ(h->arpStepSamples, c.arpStepSamples);
-    EXPECT_EQ(h->glideSamples, c.glideSamples);
-    EXPECT_EQ(h->lfo->getIncrement(), c.lfoIncrement);
-    EXPECT_EQ(h->rampFactor, static_cast<float>(1.0 / (0.05 * c.rate)));
+    EXPECT_EQ(h.engine().rate().sampleRate, c.rate);
+    EXPECT_EQ(h.engine().rate().nyquist, c.rate * 0.5f);
+    EXPECT_EQ(h.voice().ampEnvelopeUnit().getAttackSamples(), c.attackSamples);
+    EXPECT_EQ(h.voice().arpeggiatorState().stepLength(), c.arpStepSamples);
+    EXPECT_EQ(h.voice().glideState().lengthInSamples(), c.glideSamples);
+    EXPECT_EQ(h.voice().lfoUnit().getIncrement(), c.lfoIncrement);
+    EXPECT_EQ(h.voice().rampPerSample(), static_cast<float>(1.0 / (0.05 * c.rate)));
     // The velocity ramp lasts 50 ms.
     h.noteOn(0, 60, 127);
     const int32_t rampSamples = static_cast<int32_t>(c.rate * 0.05f);
     h.render(rampSamples - 2);
-    EXPECT_LT(h->velocityValue, 1.0f);
+    EXPECT_LT(h.voice().velocityState().value(), 1.0f);
     h.render(4);
-    EXPECT_EQ(h->velocityValue, 1.0f);
+    EXPECT_EQ(h.voice().velocityState().value(), 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RateChange,
@@ -90,20 +90,19 @@ TEST(SampleRate, EnvelopeStagesLastTheSameTimeAfterARateChange) {
     h.noteOn(0, 60);
     // Attack 10 ms, hold 20 ms: the amplifier envelope leaves hold after 30 ms = 1440 samples.
     h.render(1440 - 2);
-    EXPECT_NE(h->ampEnvelope->getStage(), CEnvelope::kDecay);
+    EXPECT_NE(h.voice().ampEnvelopeUnit().getStage(), CEnvelope::kDecay);
     h.render(3);
-    EXPECT_EQ(h->ampEnvelope->getStage(), CEnvelope::kDecay);
+    EXPECT_EQ(h.voice().ampEnvelopeUnit().getStage(), CEnvelope::kDecay);
 }
 
 TEST(SampleRate, SameOrInvalidRatesChangeNothing) {
     CSynthHarness h;
-    const SynthTables* tables = h->tables;
+    const SynthTables* tables = h.engine().tableSet();
     for (float rate : {44100.0f, 0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(),
                        std::numeric_limits<float>::infinity()}) {
         h->setSampleRate(rate);
-        EXPECT_EQ(h->synthRate.sampleRate, 44100.0f) << rate;
-        EXPECT_EQ(h->tables, tables) << rate;
-        EXPECT_EQ(h->getSampleRate(), 44100.0f) << rate;
+        EXPECT_EQ(h.engine().rate().sampleRate, 44100.0f) << rate;
+        EXPECT_EQ(h.engine().tableSet(), tables) << rate;
     }
 }
 
@@ -114,12 +113,13 @@ TEST(SampleRateOutsideTheTableRange, InstanceWorksAtTheRateOfItsTables) {
     for (float rate : {500.0f, 2000000.0f}) {
         CSynthHarness h;
         h->setSampleRate(rate);
-        EXPECT_EQ(h->synthRate.sampleRate, h->tables->sampleRate()) << rate;
+        EXPECT_EQ(h.engine().rate().sampleRate, h.engine().tableSet()->sampleRate()) << rate;
         CEnvelope atTableRate;
-        atTableRate.setSampleRate(h->tables->sampleRate());
-        const LiveSettings& l = h->live;
-        atTableRate.setTimes(l.ampAttack, l.ampHold, l.ampDecay, l.ampSustain, l.ampRelease);
-        EXPECT_EQ(h->ampEnvelope->getAttackSamples(), atTableRate.getAttackSamples()) << rate;
+        atTableRate.setSampleRate(h.engine().tableSet()->sampleRate());
+        const EnvelopeSettings& a = h.engine().settings().ampEnvelope;
+        atTableRate.setTimes(a.attack, a.hold, a.decay, a.sustain, a.release);
+        EXPECT_EQ(h.voice().ampEnvelopeUnit().getAttackSamples(), atTableRate.getAttackSamples())
+            << rate;
     }
 }
 

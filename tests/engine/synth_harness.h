@@ -1,8 +1,10 @@
-// Drives one CTavornSynth as a host would: queue MIDI events with offsets, render blocks, read
-// the output. Records the automation the synth reports to its host.
+// Drives one instrument as a host would: queue MIDI events with offsets, render blocks, read
+// the output. Engine settings can be written directly, as the plug-in model writes them, and
+// take effect at the next block. Records the automation the instrument reports to its host.
 #pragma once
 
-#include "engine/tavorn_synth.h"
+#include "engine/settings_exchange.h"
+#include "vst/tavorn_vst.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,29 +19,45 @@ struct AutomationRecord {
 class CSynthHarness {
 public:
     explicit CSynthHarness(bool withHost = false)
-        : synth(std::make_unique<CTavornSynth>(withHost ? &hostCallback : nullptr)) {
+        : synth(std::make_unique<CTavornVst>(withHost ? &hostCallback : nullptr)) {
         automation().clear();
     }
 
-    CTavornSynth& operator*() { return *synth; }
-    CTavornSynth* operator->() { return synth.get(); }
+    CTavornVst& operator*() { return *synth; }
+    CTavornVst* operator->() { return synth.get(); }
+    CEngine& engine() { return synth->model().engine(); }
+    const CVoice& voice() { return engine().voiceState(); }
+
+    // The settings the next block plays from; announce what a change must reach.
+    EngineSettings& live() { return engine().exchange().incoming(); }
+    void announce(SettingsChange change) { engine().exchange().announce(change); }
+
+    // The playing cutoff at once, as a program change takes it, with the unit settings of live().
+    void setPlayingCutoff(float hz) {
+        live().cutoff = hz;
+        engine().exchange().announce(SettingsChange::kProgram, hz);
+    }
+
+    // Loads the bank as it is now with change applied to its records, as a host restores a bank.
+    template <typename Change> void loadChangedBank(Change change) {
+        void* data = nullptr;
+        const VstInt32 size = synth->getChunk(&data, false);
+        std::vector<SynthProgram> records(kNumPrograms);
+        std::memcpy(records.data(), data, static_cast<size_t>(size));
+        change(records.data());
+        synth->setChunk(records.data(), size, false);
+    }
+    const SynthProgram& record(int32_t program) { return synth->model().program(program); }
 
     // Sets every oscillator's wave; the triangle starts at -1, so a note sounds on its first
     // sample.
     void setAllWaves(int32_t wave) {
-        for (OscSettings& osc : synth->live.osc)
+        for (OscillatorSettings& osc : live().osc)
             osc.wave = wave;
     }
 
     void queue(int32_t offset, int status, int data1, int data2) {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof(VstMidiEvent);
-        event.deltaFrames = offset;
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(data1);
-        event.midiData[2] = static_cast<char>(data2);
-        pending.push_back(event);
+        pending.push_back(vstMidiEvent(status, data1, data2, offset));
     }
     void noteOn(int32_t offset, int key, int velocity = 100) { queue(offset, 0x90, key, velocity); }
     void noteOff(int32_t offset, int key) { queue(offset, 0x80, key, 0); }
@@ -57,13 +75,23 @@ public:
         pending.clear();
     }
 
+    // frames samples into outputs, replacing or added to them, with settings written since the
+    // last block in effect.
+    void renderInto(float** outputs, int32_t frames, bool replacing) {
+        announce(SettingsChange::kValues);
+        if (replacing)
+            synth->processReplacing(nullptr, outputs, frames);
+        else
+            synth->process(nullptr, outputs, frames);
+    }
+
     // Sends the queued events and renders frames samples (replacing) into left/right.
     void render(int32_t frames) {
         sendEvents();
         left.assign(static_cast<size_t>(frames), 0.0f);
         right.assign(static_cast<size_t>(frames), 0.0f);
         float* outputs[2] = {left.data(), right.data()};
-        synth->processReplacing(nullptr, outputs, frames);
+        renderInto(outputs, frames, true);
     }
 
     // Index of the first sample whose left or right value is not zero, or -1.
@@ -74,7 +102,7 @@ public:
         return -1;
     }
 
-    std::unique_ptr<CTavornSynth> synth;
+    std::unique_ptr<CTavornVst> synth;
     std::vector<VstMidiEvent> pending;
     std::vector<float> left;
     std::vector<float> right;

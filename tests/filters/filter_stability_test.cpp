@@ -100,10 +100,6 @@ TEST_P(FilterStabilityTest, NoNonFiniteSampleForAnySettingAndInputWithinTwo) {
 }
 
 // A cutoff modulated in jumps between extremes at every coefficient update, with noise input.
-// Two cases are left out, both recovered by the next coefficient update (see the recovery tests):
-// resonant Bw24db, whose direct-form biquads gain energy from every jump of a decade or more at
-// high resonance until they overflow; and Dirty with f at its 0.99999 limit (cutoffs at the
-// Nyquist frequency below 40000 Hz), where the feedback is about 98000.
 TEST_P(FilterStabilityTest, NoNonFiniteSampleWhileCutoffJumpsBetweenExtremes) {
     const float sampleRate = GetParam();
     const float nyquist = sampleRate * 0.5f;
@@ -113,9 +109,6 @@ TEST_P(FilterStabilityTest, NoNonFiniteSampleWhileCutoffJumpsBetweenExtremes) {
     CFilterSet filters(sampleRate);
     for (const TypeMode& tm : kEveryTypeAndMode) {
         for (float resonance : {0.0f, 0.8f, 1.0f}) {
-            if (tm.type == kFilterBw24db && resonance > 0.0f) {
-                continue;
-            }
             CNoise noise;
             const int firstBad = firstNonFiniteSample(
                 filters, tm, kSamples,

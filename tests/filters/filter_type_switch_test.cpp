@@ -1,12 +1,11 @@
 // Switching the filter type in the middle of a note: the unit left behind waits untouched, with
 // its own state and coefficients, and the newly selected one filters in the program's mode.
-#include "engine/tavorn_synth.h"
+#include "tests/engine/synth_harness.h"
 #include "units/filter_dirty.h"
 #include "units/filter_moog2.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -20,42 +19,35 @@ template <typename T> std::vector<unsigned char> bytesOf(const T& unit) {
     return {bytes, bytes + sizeof unit};
 }
 
-void render(CTavornSynth& synth, int frames) {
-    std::vector<float> left(static_cast<size_t>(frames));
-    std::vector<float> right(static_cast<size_t>(frames));
-    float* outputs[2] = {left.data(), right.data()};
-    synth.renderBlock(outputs, frames, true);
-}
-
 TEST(FilterTypeSwitch, UnitLeftBehindWaitsWithItsStateAndCoefficients) {
-    auto synth = std::make_unique<CTavornSynth>(nullptr);
+    CSynthHarness synth;
     synth->resume();
     synth->setParameter(4, kMoog2);
     synth->setParameter(5, kHigh);
     synth->setParameter(6, 0.1f);
     synth->setParameter(7, 0.6f);
-    synth->handleMidiEvent(0x90, 48, 100);
-    render(*synth, 1000);
-    ASSERT_EQ(synth->filters.moog2Unit().getMode(), 2);
-    ASSERT_EQ(synth->filters.moog2Unit().getCutoff(), 2205.0f);
+    synth.noteOn(0, 48, 100);
+    synth.render(1000);
+    ASSERT_EQ(synth.voice().filterBank().moog2Unit().getMode(), 2);
+    ASSERT_EQ(synth.voice().filterBank().moog2Unit().getCutoff(), 2205.0f);
 
-    const auto moog2 = bytesOf(synth->filters.moog2Unit());
-    const auto dirty = bytesOf(synth->filters.dirtyUnit());
+    const auto moog2 = bytesOf(synth.voice().filterBank().moog2Unit());
+    const auto dirty = bytesOf(synth.voice().filterBank().dirtyUnit());
     synth->setParameter(4, kDirty);
     synth->setParameter(6, 0.5f); // new coefficients reach the selected unit only
-    render(*synth, 1000);
-    EXPECT_EQ(bytesOf(synth->filters.moog2Unit()), moog2);
-    EXPECT_NE(bytesOf(synth->filters.dirtyUnit()), dirty);
-    EXPECT_EQ(synth->filters.dirtyUnit().getMode(), 2);
-    EXPECT_EQ(synth->filters.dirtyUnit().getCutoff(), 11025.0f);
+    synth.render(1000);
+    EXPECT_EQ(bytesOf(synth.voice().filterBank().moog2Unit()), moog2);
+    EXPECT_NE(bytesOf(synth.voice().filterBank().dirtyUnit()), dirty);
+    EXPECT_EQ(synth.voice().filterBank().dirtyUnit().getMode(), 2);
+    EXPECT_EQ(synth.voice().filterBank().dirtyUnit().getCutoff(), 11025.0f);
 
     // Back on Moog2, the unit resumes from where it stood and follows the program again.
-    const auto dirtyAfter = bytesOf(synth->filters.dirtyUnit());
+    const auto dirtyAfter = bytesOf(synth.voice().filterBank().dirtyUnit());
     synth->setParameter(4, kMoog2);
-    render(*synth, 1000);
-    EXPECT_EQ(bytesOf(synth->filters.dirtyUnit()), dirtyAfter);
-    EXPECT_EQ(synth->filters.moog2Unit().getMode(), 2);
-    EXPECT_EQ(synth->filters.moog2Unit().getCutoff(), 11025.0f);
+    synth.render(1000);
+    EXPECT_EQ(bytesOf(synth.voice().filterBank().dirtyUnit()), dirtyAfter);
+    EXPECT_EQ(synth.voice().filterBank().moog2Unit().getMode(), 2);
+    EXPECT_EQ(synth.voice().filterBank().moog2Unit().getCutoff(), 11025.0f);
 }
 
 } // namespace

@@ -8,19 +8,19 @@
 
 namespace {
 
-std::vector<unsigned char> chunkOf(CTavornSynth& synth, bool isPreset) {
+std::vector<unsigned char> chunkOf(CTavornVst& synth, bool isPreset) {
     void* data = nullptr;
     const VstInt32 size = synth.getChunk(&data, isPreset);
     const auto* bytes = static_cast<const unsigned char*>(data);
     return {bytes, bytes + size};
 }
 
-VstInt32 load(CTavornSynth& synth, std::vector<unsigned char> bytes, bool isPreset) {
+VstInt32 load(CTavornVst& synth, std::vector<unsigned char> bytes, bool isPreset) {
     return synth.setChunk(bytes.data(), static_cast<VstInt32>(bytes.size()), isPreset);
 }
 
 // Edits that touch every kind of field, the nudge-prone default floats left as they are.
-void editSound(CTavornSynth& synth) {
+void editSound(CTavornVst& synth) {
     const struct {
         int index;
         float x;
@@ -38,9 +38,9 @@ TEST(Chunk, GetChunkHandsOutTheRecordOrTheBank) {
     synth->setProgram(5);
     void* data = nullptr;
     EXPECT_EQ(synth->getChunk(&data, true), 332);
-    EXPECT_EQ(data, &synth->programs[5]);
+    EXPECT_EQ(data, &synth.record(5));
     EXPECT_EQ(synth->getChunk(&data, false), 42496);
-    EXPECT_EQ(data, synth->programs);
+    EXPECT_EQ(data, &synth.record(0));
     // Record n's name starts 332 * n bytes in.
     const auto bank = chunkOf(*synth, false);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bank[332 * 77])), "TavornMicro #78");
@@ -125,16 +125,16 @@ TEST(Chunk, LoadLimitsTheCurrentRecord) {
 
     EXPECT_EQ(load(*synth, bank, false), 42496);
     EXPECT_EQ(synth->getProgram(), 5);
-    const SynthProgram& current = synth->programs[5];
+    const SynthProgram& current = synth.record(5);
     EXPECT_EQ(current.osc[1].wave, 4);
-    EXPECT_EQ(synth->live.osc[1].wave, 4);
+    EXPECT_EQ(synth.live().osc[1].wave, 4);
     EXPECT_EQ(current.filterMode, 0);
-    EXPECT_EQ(synth->live.filterMode, 0);
+    EXPECT_EQ(synth.live().filterMode, 0);
     EXPECT_EQ(current.arpMode, -1);
     EXPECT_EQ(current.glideMode, 1);
     EXPECT_EQ(current.cutoff, 0.559f * 22050.0f);
-    EXPECT_EQ(synth->programs[6].osc[0].wave, 9);
-    EXPECT_EQ(recordBytes(synth->programs[6]), recordBytes(records[6]));
+    EXPECT_EQ(synth.record(6).osc[0].wave, 9);
+    EXPECT_EQ(recordBytes(synth.record(6)), recordBytes(records[6]));
 
     // Loading the same bank again leaves it exactly as after the first load.
     const auto afterFirst = synth.bankBytes();
@@ -173,20 +173,22 @@ TEST(Chunk, SetChunkWithItsOwnMemoryDoesNotCopyOverlapping) {
 
 TEST(ProgramSwitching, SelectingWritesNothingIntoTheBankAndLimitsWhatPlays) {
     CSynthFixture synth;
-    SynthProgram& hostile = synth->programs[7];
-    hostile.arpMode = 99;
-    hostile.osc[2].wave = 9;
-    hostile.filterType = 1; // Dirty
-    hostile.filterMode = 7;
+    synth.loadChangedBank([](SynthProgram* records) {
+        SynthProgram& hostile = records[7];
+        hostile.arpMode = 99;
+        hostile.osc[2].wave = 9;
+        hostile.filterType = 1; // Dirty
+        hostile.filterMode = 7;
+    });
     const auto bank = synth.bankBytes();
 
     synth->setProgram(7);
     EXPECT_EQ(synth->getProgram(), 7);
     EXPECT_EQ(synth.bankBytes(), bank);
-    EXPECT_EQ(synth->live.arpMode, 7);
-    EXPECT_EQ(synth->live.osc[2].wave, 4);
-    EXPECT_EQ(synth->live.filterType, 1);
-    EXPECT_EQ(static_cast<int>(synth->filters.mode(filterTypeFromIndex(1))), 3);
+    EXPECT_EQ(synth.live().arpMode, 7);
+    EXPECT_EQ(synth.live().osc[2].wave, 4);
+    EXPECT_EQ(synth.live().filterType, 1);
+    EXPECT_EQ(static_cast<int>(synth.voice().filterBank().mode(filterTypeFromIndex(1))), 3);
     EXPECT_EQ(display(*synth, 5), "Notch");
     EXPECT_EQ(display(*synth, 10), "Quint2");
     EXPECT_EQ(display(*synth, 28), "Noise");
@@ -210,15 +212,16 @@ TEST(ProgramSwitching, SwitchingKeepsTheEditsOfTheProgramLeftBehind) {
     CSynthFixture synth;
     synth->setParameter(0, 0.6f);
     synth->setProgram(1);
-    EXPECT_EQ(synth->live.volume, 1.0f);
+    EXPECT_EQ(synth.live().volume, 1.0f);
     synth->setProgram(0);
-    EXPECT_EQ(synth->live.volume, 3.0f);
+    EXPECT_EQ(synth.live().volume, 3.0f);
 }
 
 TEST(ProgramNames, RenamingTakesAtMost24CharactersAndKeepsTheRest) {
     CSynthFixture synth;
-    SynthProgram& record = synth->programs[0];
-    std::memset(record.name, 'z', sizeof record.name);
+    synth.loadChangedBank(
+        [](SynthProgram* records) { std::memset(records[0].name, 'z', sizeof records[0].name); });
+    const SynthProgram& record = synth.record(0);
     char longName[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"; // 30 characters
     synth->setProgramName(longName);
     EXPECT_EQ(std::string(record.name, 24), "ABCDEFGHIJKLMNOPQRSTUVWX");
@@ -233,7 +236,8 @@ TEST(ProgramNames, RenamingTakesAtMost24CharactersAndKeepsTheRest) {
     }
 
     // A name without a terminator in its first 24 bytes reads as 24 characters.
-    std::memset(record.name, 'q', sizeof record.name);
+    synth.loadChangedBank(
+        [](SynthProgram* records) { std::memset(records[0].name, 'q', sizeof records[0].name); });
     char text[32];
     std::memset(text, 0x55, sizeof text);
     synth->getProgramName(text);

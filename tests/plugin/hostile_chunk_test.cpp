@@ -13,7 +13,7 @@ namespace {
 constexpr int kBlock = 256;
 
 // Sends one MIDI event at the start of the next block.
-void sendMidi(CTavornSynth& synth, int status, int data1, int data2) {
+void sendMidi(CTavornVst& synth, int status, int data1, int data2) {
     VstMidiEvent event{};
     event.type = kVstMidiType;
     event.byteSize = sizeof(VstMidiEvent);
@@ -27,7 +27,7 @@ void sendMidi(CTavornSynth& synth, int status, int data1, int data2) {
 }
 
 // Renders blocks of the left channel, appended to out.
-void render(CTavornSynth& synth, int blocks, std::vector<float>& out) {
+void render(CTavornVst& synth, int blocks, std::vector<float>& out) {
     std::vector<float> left(kBlock);
     std::vector<float> right(kBlock);
     float* outputs[2] = {left.data(), right.data()};
@@ -38,7 +38,7 @@ void render(CTavornSynth& synth, int blocks, std::vector<float>& out) {
 }
 
 // Plays a note over a few blocks, releases it and renders its tail.
-std::vector<float> playNote(CTavornSynth& synth, int key) {
+std::vector<float> playNote(CTavornVst& synth, int key) {
     std::vector<float> out;
     sendMidi(synth, 0x90, key, 100);
     render(synth, 8, out);
@@ -145,9 +145,11 @@ TEST(HostileChunk, RandomAndExtremeRecordsLoadAndRenderWithoutFault) {
 TEST(HostileChunk, SaneProgramAfterwardsSoundsAsInAFreshInstance) {
     CSynthFixture fresh;
     // One sawtooth at 440 Hz: its level and period do not depend on where its phase starts.
-    fresh->programs[127].osc[1].volume = 0.0f;
-    fresh->programs[127].osc[2].volume = 0.0f;
-    const SynthProgram sane = fresh->programs[127];
+    fresh.loadChangedBank([](SynthProgram* records) {
+        records[127].osc[1].volume = 0.0f;
+        records[127].osc[2].volume = 0.0f;
+    });
+    const SynthProgram sane = fresh.record(127);
     fresh->setProgram(127);
     fresh->resume();
     const auto expected = playNote(*fresh, 69);

@@ -18,7 +18,7 @@ TEST(DefaultBank, NamesAreNumberedAndZeroPadded) {
     CSynthFixture synth;
     EXPECT_EQ(synth->getProgram(), 0);
     for (int n = 0; n < kNumPrograms; ++n) {
-        const SynthProgram& record = synth->programs[n];
+        const SynthProgram& record = synth.record(n);
         const std::string name = "TavornMicro #" + std::to_string(n + 1);
         EXPECT_EQ(std::string(record.name), name);
         for (size_t i = name.size(); i < sizeof record.name; ++i) {
@@ -35,7 +35,7 @@ TEST(DefaultBank, NamesAreNumberedAndZeroPadded) {
         // Apart from the name every record is the same.
         SynthProgram unnamed = record;
         std::memset(unnamed.name, 0, sizeof unnamed.name);
-        SynthProgram first = synth->programs[0];
+        SynthProgram first = synth.record(0);
         std::memset(first.name, 0, sizeof first.name);
         ASSERT_EQ(recordBytes(unnamed), recordBytes(first)) << "program " << n;
     }
@@ -64,7 +64,8 @@ TEST(DefaultBank, DisplayTexts) {
 TEST(DefaultBank, CutoffKeepsItsHertzAtAnotherRate) {
     CSynthFixture synth;
     synth->setSampleRate(48000.0f);
-    for (const SynthProgram& record : synth->programs) {
+    for (int n = 0; n < kNumPrograms; ++n) {
+        const SynthProgram& record = synth.record(n);
         ASSERT_EQ(record.cutoff, 22050.0f);
     }
     EXPECT_EQ(synth->getParameter(6), 0.918f);
@@ -82,13 +83,12 @@ TEST(SetParameter, WritesTheRecordAndTheLiveSettingsTogether) {
         EXPECT_EQ(synth->getParameter(index),
                   normalizedFromField(info, fieldFromNormalized(info, 0.75f, 22050.0f), 22050.0f))
             << index;
-        const FieldValue record = readField(info, synth->programs[0]);
-        const FieldValue live = readField(info, synth->live);
+        const FieldValue record = readField(info, synth.record(0));
+        const FieldValue live = readField(info, synth.live());
         if (index == 6) {
-            // The live cutoff only ramps toward the new value.
-            EXPECT_EQ(synth->cutoffTarget, record.real);
-            EXPECT_EQ(live.real, 22050.0f);
-            continue;
+            // The playing cutoff only ramps toward the new value.
+            EXPECT_EQ(synth.voice().cutoffState().target(), record.real);
+            EXPECT_EQ(synth.voice().cutoffState().value(), 22050.0f);
         }
         EXPECT_EQ(live.whole, record.whole) << index;
         EXPECT_EQ(live.real, record.real) << index;
@@ -100,15 +100,15 @@ TEST(SetParameter, FilterModeFollowsTheFilterType) {
     // A type without modes stores mode 0 whatever is asked.
     synth->setParameter(4, kMoog);
     synth->setParameter(5, 1.0f);
-    EXPECT_EQ(synth->programs[0].filterMode, 0);
-    EXPECT_EQ(synth->live.filterMode, 0);
+    EXPECT_EQ(synth.record(0).filterMode, 0);
+    EXPECT_EQ(synth.live().filterMode, 0);
     EXPECT_EQ(synth->getParameter(5), 0.0f);
     EXPECT_EQ(display(*synth, 5), "Low");
 
     synth->setParameter(4, kDirty);
     synth->setParameter(5, 1.0f);
-    EXPECT_EQ(synth->programs[0].filterMode, 3);
-    EXPECT_EQ(static_cast<int>(synth->filters.mode(filterTypeFromIndex(1))), 3);
+    EXPECT_EQ(synth.record(0).filterMode, 3);
+    EXPECT_EQ(static_cast<int>(synth.voice().filterBank().mode(filterTypeFromIndex(1))), 3);
     EXPECT_EQ(display(*synth, 5), "Notch");
 }
 
@@ -116,38 +116,43 @@ TEST(SetParameter, TypeChangeHandsTheStoredModeToTheNewUnit) {
     CSynthFixture synth;
     synth->setParameter(4, kDirty);
     synth->setParameter(5, 0.5f); // Dirty, mode 2 "High"
-    ASSERT_EQ(synth->programs[0].filterMode, 2);
+    ASSERT_EQ(synth.record(0).filterMode, 2);
+    ASSERT_EQ(synth.voice().filterBank().mode(FilterType::kDirty), FilterMode::kHigh);
 
     synth->setParameter(4, kCh12db);
-    EXPECT_EQ(static_cast<int>(synth->filters.mode(filterTypeFromIndex(4))), 2);
+    EXPECT_EQ(static_cast<int>(synth.voice().filterBank().mode(filterTypeFromIndex(4))), 2);
     EXPECT_EQ(display(*synth, 5), "High");
 
     // A type without modes pushes nothing and keeps the stored mode.
-    synth->filters.setMode(FilterType::kCh12db, FilterMode::kLow);
     synth->setParameter(4, kMoog);
-    EXPECT_EQ(synth->programs[0].filterMode, 2);
-    EXPECT_EQ(static_cast<int>(synth->filters.mode(filterTypeFromIndex(4))), 0);
+    EXPECT_EQ(synth.record(0).filterMode, 2);
+    EXPECT_EQ(synth.voice().filterBank().mode(FilterType::kDirty), FilterMode::kHigh);
 
-    // A stored mode beyond the list reaches the unit limited to 0..3.
-    synth->programs[0].filterMode = 9;
+    // A stored mode beyond the list reaches the unit limited to 0..3 (a record of a loaded bank
+    // keeps it until a type change stores it).
+    synth.loadChangedBank([](SynthProgram* records) {
+        records[1] = records[0];
+        records[1].filterMode = 9;
+    });
+    synth->setProgram(1);
     synth->setParameter(4, kCh12db);
-    EXPECT_EQ(static_cast<int>(synth->filters.mode(filterTypeFromIndex(4))), 3);
-    EXPECT_EQ(synth->programs[0].filterMode, 3);
-    EXPECT_EQ(synth->live.filterMode, 3);
+    EXPECT_EQ(static_cast<int>(synth.voice().filterBank().mode(filterTypeFromIndex(4))), 3);
+    EXPECT_EQ(synth.record(1).filterMode, 3);
+    EXPECT_EQ(synth.live().filterMode, 3);
 }
 
 TEST(SetParameter, SideEffectsReachTheUnitsAndDerivedCounts) {
     CSynthFixture synth;
     synth->setParameter(9, 0.2f); // 1 s glide
-    EXPECT_EQ(synth->glideSamples, 44100.0f);
+    EXPECT_EQ(synth.voice().glideState().lengthInSamples(), 44100.0f);
     synth->setParameter(11, 0.2f); // 100 ms steps
-    EXPECT_EQ(synth->arpStepSamples, 4410);
+    EXPECT_EQ(synth.voice().arpeggiatorState().stepLength(), 4410);
 
     // Changing "Env1 A" also re-sends the modulation envelope's times.
-    synth->live.modAttack = 1.0f;
+    synth.engine().exchange().incoming().modEnvelope.attack = 1.0f;
     synth->setParameter(33, 0.1f);
-    EXPECT_EQ(synth->ampEnvelope->getAttackSamples(), 44100);
-    EXPECT_EQ(synth->modEnvelope->getAttackSamples(), 44100);
+    EXPECT_EQ(synth.voice().ampEnvelopeUnit().getAttackSamples(), 44100);
+    EXPECT_EQ(synth.voice().modEnvelopeUnit().getAttackSamples(), 44100);
 }
 
 // Each LFO parameter reaches the LFO through its own setter. Re-sending all four settings on a
@@ -158,14 +163,11 @@ TEST(SetParameter, LfoWaveWidthAndTriggerLeaveAModulatedLfoSpeedAlone) {
     synth->setParameter(47, 1.0f / 6.0f);   // M1 source "Vel."
     synth->setParameter(48, 14.0f / 16.0f); // M1 destination "L1Spd."
     synth->setParameter(49, 1.0f);          // amount 100
-    synth->handleMidiEvent(0x90, 60, 127);
-    float left[64];
-    float right[64];
-    float* outputs[2] = {left, right};
-    synth->renderBlock(outputs, 64, true);
-    const int modulated = synth->lfo->getIncrement();
+    synth.midi(0x90, 60, 127);
+    synth.render(64);
+    const int modulated = synth.voice().lfoUnit().getIncrement();
     CLfo unmodulated;
-    unmodulated.setSpeed(synth->live.lfoSpeed);
+    unmodulated.setSpeed(synth.live().lfoSpeed);
     ASSERT_NE(modulated, unmodulated.getIncrement());
 
     const struct {
@@ -174,16 +176,16 @@ TEST(SetParameter, LfoWaveWidthAndTriggerLeaveAModulatedLfoSpeedAlone) {
     } changes[] = {{44, 0.2f}, {45, 0.25f}, {46, 1.0f}};
     for (const auto& c : changes) {
         synth->setParameter(c.index, c.x);
-        EXPECT_EQ(synth->lfo->getIncrement(), modulated) << c.index;
+        EXPECT_EQ(synth.voice().lfoUnit().getIncrement(), modulated) << c.index;
     }
-    EXPECT_EQ(synth->lfo->getWave(), CLfo::kPulse);
-    EXPECT_EQ(synth->lfo->getPulseWidth(), 16384);
-    EXPECT_TRUE(synth->lfo->getTrigger());
+    EXPECT_EQ(synth.voice().lfoUnit().getWave(), CLfo::kPulse);
+    EXPECT_EQ(synth.voice().lfoUnit().getPulseWidth(), 16384);
+    EXPECT_TRUE(synth.voice().lfoUnit().getTrigger());
 
     synth->setParameter(43, 0.5f); // 25 Hz
     CLfo expected;
     expected.setSpeed(25.0f);
-    EXPECT_EQ(synth->lfo->getIncrement(), expected.getIncrement());
+    EXPECT_EQ(synth.voice().lfoUnit().getIncrement(), expected.getIncrement());
 }
 
 TEST(SetParameter, IndexOutsideTheTableStoresNothingButReachesTheEditor) {

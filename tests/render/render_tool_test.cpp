@@ -13,12 +13,12 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "engine/tavorn_synth.h"
 #include "tests/render/render_tool_fixture.h"
 #include "tools/render/midi_file.h"
 #include "tools/render/midi_writer.h"
 #include "tools/render/render_error.h"
 #include "tools/render/tempo_map.h"
+#include "vst/tavorn_vst.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST_F(RenderTool, MatchesTheInstrumentPlayedDirectly) {
     // The same events, each handed to the instrument one sample block at its own frame.
     CMidiSong parsed = CMidiFileReader::parse(song, "song.mid");
     CTempoMap map(parsed);
-    CTavornSynth synth(nullptr);
+    CTavornVst synth(nullptr);
     synth.setSampleRate(44100.0f);
     synth.setBlockSize(333);
     synth.resume();

@@ -10,6 +10,12 @@
 
 namespace {
 
+// The 44100 Hz set, held for the whole test program.
+const SynthTables& tablesAt44100() {
+    static const CSynthTablesHandle held(44100.0f);
+    return *held;
+}
+
 struct Sample {
     int phaseIndex; // before the render
     float out;
@@ -18,7 +24,7 @@ struct Sample {
 // One period at pitch 0 (about 6415 samples, 0.64 table steps each), so every table step is
 // visited; the phase starts at 0.
 std::vector<Sample> slowPeriod(int wave, int pulseWidth = 32768) {
-    COscillator osc;
+    COscillator osc(tablesAt44100());
     osc.setPitch(0);
     osc.setWave(wave);
     osc.setPulseWidth(pulseWidth);
@@ -43,7 +49,7 @@ int64_t phaseOf(const COscillator& osc) {
 }
 
 int64_t stepOf(int cents) {
-    const SynthTables& set = SynthTables::forRate(44100.0f);
+    const SynthTables& set = tablesAt44100();
     return (static_cast<int64_t>(set.pitchIncrement[cents]) << 16) +
            set.pitchIncrementFraction[cents];
 }
@@ -103,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, OscillatorPulse,
                                          PulseCase{65535, 4095}, PulseCase{99999, 4095}));
 
 TEST(Oscillator, NoiseSequenceFromTheSeed) {
-    COscillator osc;
+    COscillator osc(tablesAt44100());
     osc.setWave(COscillator::kNoise);
     osc.setPitch(14399); // about 0.64 wraps per sample
     std::vector<float> perRegister;
@@ -121,7 +127,7 @@ TEST(Oscillator, NoiseSequenceFromTheSeed) {
 }
 
 TEST(Oscillator, NoiseClocksOncePerPeriod) {
-    COscillator osc;
+    COscillator osc(tablesAt44100());
     osc.setPitch(7200);
     int clocks = 0;
     uint32_t expected = COscillator::kNoiseSeed;
@@ -140,10 +146,9 @@ TEST(Oscillator, NoiseClocksOncePerPeriod) {
 
 // At 22050 Hz the top pitches step more than a whole period per sample.
 TEST(Oscillator, StepOfMoreThanAPeriodClocksOncePerSample) {
-    const SynthTables& set = SynthTables::forRate(22050.0f);
-    ASSERT_GE(set.pitchIncrement[14399], 4096);
-    COscillator osc;
-    osc.setTables(&set);
+    const CSynthTablesHandle set(22050.0f);
+    ASSERT_GE(set->pitchIncrement[14399], 4096);
+    COscillator osc(*set);
     osc.setPitch(14399);
     uint32_t expected = COscillator::kNoiseSeed;
     for (int i = 0; i < 100; ++i) {
@@ -155,7 +160,7 @@ TEST(Oscillator, StepOfMoreThanAPeriodClocksOncePerSample) {
 }
 
 TEST(Oscillator, InputsAreClamped) {
-    COscillator osc;
+    COscillator osc(tablesAt44100());
     osc.setPitch(INT_MIN);
     EXPECT_EQ(osc.getPitch(), 0);
     osc.setPitch(INT_MAX);
@@ -167,9 +172,10 @@ TEST(Oscillator, InputsAreClamped) {
 }
 
 TEST(Oscillator, SetTablesRetakesThePitchFromTheNewSet) {
-    COscillator osc;
+    const CSynthTablesHandle at88200(88200.0f);
+    COscillator osc(tablesAt44100());
     osc.setPitch(7200);
-    osc.setTables(&SynthTables::forRate(88200.0f));
+    osc.setTables(*at88200);
     osc.render();
     // 440 Hz at 88200 Hz: half the 44100 Hz step.
     EXPECT_EQ(phaseOf(osc), stepOf(7200) / 2);
@@ -177,8 +183,8 @@ TEST(Oscillator, SetTablesRetakesThePitchFromTheNewSet) {
 
 // Renders a master and a slave linked to it, master first, as the engine orders them.
 struct SyncPair {
-    COscillator master;
-    COscillator slave;
+    COscillator master{tablesAt44100()};
+    COscillator slave{tablesAt44100()};
     SyncPair(int masterPitch, int slavePitch, bool sync) {
         master.setPitch(masterPitch);
         slave.setPitch(slavePitch);
@@ -189,7 +195,7 @@ struct SyncPair {
 
 TEST(OscillatorSync, OffRendersExactlyAsUnlinked) {
     SyncPair pair(7200, 7950, false);
-    COscillator alone;
+    COscillator alone(tablesAt44100());
     alone.setPitch(7950);
     for (int wave = COscillator::kSaw; wave <= COscillator::kNoise; ++wave) {
         pair.slave.setWave(wave);
@@ -234,7 +240,8 @@ TEST(OscillatorSync, RestartDoesNotClockNoise) {
 // In the engine's ring (0 -> 2, 1 -> 0, 2 -> 1, rendered 0, 1, 2) oscillator 0 sees the wrap
 // of oscillator 2 one sample after it happened.
 TEST(OscillatorSync, FirstOfTheRingSeesTheLastOneSampleLater) {
-    COscillator osc[3];
+    COscillator osc[3] = {COscillator(tablesAt44100()), COscillator(tablesAt44100()),
+                          COscillator(tablesAt44100())};
     const int pitches[3] = {7950, 6000, 7200};
     for (int j = 0; j < 3; ++j)
         osc[j].setPitch(pitches[j]);

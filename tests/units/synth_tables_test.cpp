@@ -74,7 +74,8 @@ struct PitchCase {
 class PitchAt44100 : public testing::TestWithParam<PitchCase> {};
 
 TEST_P(PitchAt44100, StepKeyAndPair) {
-    const SynthTables& set = SynthTables::forRate(44100.0f);
+    const CSynthTablesHandle held(44100.0f);
+    const SynthTables& set = *held;
     const PitchCase& p = GetParam();
     EXPECT_EQ(set.pitchIncrement[p.cents], p.increment);
     EXPECT_EQ(set.pitchIncrementFraction[p.cents], p.fraction);
@@ -90,14 +91,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, PitchAt44100,
                                          PitchCase{12801, 1038, 36672, 22363, 107}));
 
 TEST(SynthTables, PitchFrequencyFollowsCents) {
-    const SynthTables& set = SynthTables::forRate(44100.0f);
+    const CSynthTablesHandle held(44100.0f);
+    const SynthTables& set = *held;
     EXPECT_EQ(set.pitchFrequency[0], 6.875f);
     EXPECT_EQ(set.pitchFrequency[7200], 440.0f);
     EXPECT_NEAR(set.pitchFrequency[14399], 28144.0f, 1.0f);
 }
 
 TEST(SynthTables, BandIndexRangesAt44100) {
-    const SynthTables& set = SynthTables::forRate(44100.0f);
+    const CSynthTablesHandle held(44100.0f);
+    const SynthTables& set = *held;
     ASSERT_EQ(set.bandTableCount, 108);
     struct Range {
         int first;
@@ -113,20 +116,22 @@ TEST(SynthTables, BandIndexRangesAt44100) {
 
 TEST(SynthTables, PairCountFollowsNyquist) {
     for (const auto& [rate, count] : {std::pair{44100.0f, 108}, std::pair{48000.0f, 110}}) {
-        const SynthTables& set = SynthTables::forRate(rate);
+        const CSynthTablesHandle held(rate);
+        const SynthTables& set = *held;
         EXPECT_EQ(set.bandTableCount, count) << rate;
         const std::vector<int> counts = harmonicCounts(set);
         EXPECT_EQ(static_cast<int>(counts.size()), count);
         EXPECT_EQ(counts.back(), 0);
         EXPECT_EQ(counts[counts.size() - 2], 1);
     }
-    EXPECT_EQ(harmonicCounts(SynthTables::forRate(44100.0f)).front(), 3207);
+    EXPECT_EQ(harmonicCounts(*CSynthTablesHandle(44100.0f)).front(), 3207);
 }
 
 // The FFT build against the direct float sum, normalised by the direct table 0's peaks.
 TEST(SynthTables, FastBuildMatchesDirectHarmonicSum) {
     for (float rate : {44100.0f, 48000.0f}) {
-        const SynthTables& set = SynthTables::forRate(rate);
+        const CSynthTablesHandle held(rate);
+        const SynthTables& set = *held;
         const std::vector<int> counts = harmonicCounts(set);
         const DirectPair first = directSum(counts[0]);
         const float sawScale = peak(first.saw);
@@ -146,7 +151,8 @@ TEST(SynthTables, FastBuildMatchesDirectHarmonicSum) {
 }
 
 TEST(SynthTables, NormalisedShapes) {
-    const SynthTables& set = SynthTables::forRate(44100.0f);
+    const CSynthTablesHandle held(44100.0f);
+    const SynthTables& set = *held;
     const float* saw = set.sawTables[0];
     const float* parabola = set.parabolaTables[0];
     EXPECT_EQ(peak(std::vector<float>(saw, saw + kSize)), 1.0f);
@@ -180,16 +186,16 @@ TEST(SynthFixedTables, Values) {
 }
 
 TEST(SynthTables, EachRateHasItsOwnSetAndBuildingOneLeavesOthersAlone) {
-    const SynthTables& at44100 = SynthTables::forRate(44100.0f);
-    const auto before = std::make_unique<SynthTables>(at44100);
-    const SynthTables& at48000 = SynthTables::forRate(48000.0f);
-    const SynthTables& at96000 = SynthTables::forRate(96000.0f);
-    EXPECT_NE(&at44100, &at48000);
-    EXPECT_NE(&at48000, &at96000);
-    EXPECT_EQ(at48000.sampleRate(), 48000.0f);
-    EXPECT_EQ(&SynthTables::forRate(44100.0f), &at44100);
-    EXPECT_EQ(std::memcmp(before.get(), &at44100, sizeof(SynthTables)), 0);
-    EXPECT_EQ(&at44100.fixed(), &at48000.fixed());
+    const CSynthTablesHandle at44100(44100.0f);
+    const auto before = std::make_unique<SynthTables>(*at44100);
+    const CSynthTablesHandle at48000(48000.0f);
+    const CSynthTablesHandle at96000(96000.0f);
+    EXPECT_NE(at44100.get(), at48000.get());
+    EXPECT_NE(at48000.get(), at96000.get());
+    EXPECT_EQ(at48000->sampleRate(), 48000.0f);
+    EXPECT_EQ(CSynthTablesHandle(44100.0f).get(), at44100.get());
+    EXPECT_EQ(std::memcmp(before.get(), at44100.get(), sizeof(SynthTables)), 0);
+    EXPECT_EQ(&at44100->fixed(), &at48000->fixed());
 }
 
 TEST(SynthTables, NonsenseRatesAreBroughtIntoRange) {
@@ -197,7 +203,7 @@ TEST(SynthTables, NonsenseRatesAreBroughtIntoRange) {
     EXPECT_EQ(SynthTables::usableRate(0.0f), SynthTables::kMinRate);
     EXPECT_EQ(SynthTables::usableRate(-48000.0f), SynthTables::kMinRate);
     EXPECT_EQ(SynthTables::usableRate(INFINITY), SynthTables::kMaxRate);
-    EXPECT_EQ(&SynthTables::forRate(std::nanf("")), &SynthTables::forRate(44100.0f));
+    EXPECT_EQ(CSynthTablesHandle(std::nanf("")).get(), CSynthTablesHandle(44100.0f).get());
     // The extremes still give bounded tables whose indices stay inside them.
     for (float rate : {SynthTables::kMinRate, SynthTables::kMaxRate}) {
         const std::unique_ptr<SynthTables> set = SynthTables::build(rate);

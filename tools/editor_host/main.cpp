@@ -7,9 +7,9 @@
 //                      [--display-may-vanish]   (no screenshot when the X server went away)
 //   tavorn-editor-host PLUGIN --no-display    effEditOpen without a display must give 0
 //
-// OUTDIR receives: ready (once the editor is open and drawn), window.ppm (the screenshot) and
-// values.txt: one line per parameter "index value automations lastAutomated", where value is
-// the plug-in's getParameter and lastAutomated the last value reported with
+// OUTDIR (created when missing) receives: ready (once the editor is open and drawn), window.ppm
+// (the screenshot) and values.txt: one line per parameter "index value automations lastAutomated",
+// where value is the plug-in's getParameter and lastAutomated the last value reported with
 // audioMasterAutomate (or the value when none was), then "beginEdit N" and "endEdit N".
 #include <atomic>
 #include <chrono>
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,6 +47,29 @@ struct Options {
     bool drag = false;
     int dragX = 0, dragY = 0, dragDx = 0, dragDy = 0;
 };
+
+const char* const kUsage =
+    "usage: tavorn-editor-host PLUGIN OUTDIR [options]\n"
+    "       tavorn-editor-host PLUGIN --no-display\n"
+    "Opens the editor of a VST 2.4 plug-in binary in a window of its own, as a host does, until\n"
+    "SIGTERM or SIGINT, the time runs out, or a --drag is done; then saves into OUTDIR (created\n"
+    "when missing) a screenshot, window.ppm, and values.txt: per parameter \"index value\n"
+    "automations lastAutomated\", then the beginEdit and endEdit counts. OUTDIR/ready appears\n"
+    "once the editor is open and drawn.\n"
+    "\n"
+    "  --no-idle             never call effEditIdle (the editor must draw by itself)\n"
+    "  --seconds N           keep the editor open N seconds (default 60)\n"
+    "  --drag X Y DX DY      drag the mouse from X,Y by DX,DY in the window, then stop\n"
+    "  --display-may-vanish  no screenshot is fine (the X server may go away on purpose)\n"
+    "  --no-display          check that effEditOpen without a display gives 0\n"
+    "  -h, --help            this text\n";
+
+bool wantsHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
+            return true;
+    return false;
+}
 
 bool parse(int argc, char** argv, Options& o) {
     if (argc < 3)
@@ -126,12 +150,20 @@ int openWithoutDisplay(CPluginInstance& instance) {
 
 int main(int argc, char** argv) {
     Options options;
+    if (wantsHelp(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: %s PLUGIN OUTDIR [--no-idle] [--seconds N] "
-                     "[--drag X Y DX DY] | PLUGIN --no-display\n",
-                     argv[0]);
+        std::fputs(kUsage, stderr);
         return 2;
+    }
+    std::error_code folderError;
+    if (!options.noDisplay && !std::filesystem::is_directory(options.outDir) &&
+        !std::filesystem::create_directories(options.outDir, folderError)) {
+        std::fprintf(stderr, "cannot create the folder %s: %s\n", options.outDir.c_str(),
+                     folderError.message().c_str());
+        return 1;
     }
     std::signal(SIGTERM, requestStop);
     std::signal(SIGINT, requestStop);

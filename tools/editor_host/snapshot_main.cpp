@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "editor/control_layout.h"
-#include "engine/tavorn_synth.h"
 #include "gui/frame.h"
 #include "tools/editor_host/ppm_file.h"
+#include "vst/tavorn_vst.h"
 #include "vst/vst_editor.h"
 
 namespace {
@@ -90,7 +90,7 @@ long compare(const std::vector<uint32_t>& offscreen, const std::vector<uint32_t>
 int main(int argc, char** argv) {
     const int width = 868, height = 444;
     if (argc == 3 && std::strcmp(argv[1], "--instrument") == 0) {
-        CTavornSynth synth(nullptr, createVstEditor);
+        CTavornVst synth(nullptr, createVstEditor);
         std::vector<uint32_t> pixels = pictureOf(synth.getEditor());
         return !pixels.empty() && writePpm(argv[2], width, height, pixels) ? 0 : 1;
     }

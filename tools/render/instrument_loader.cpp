@@ -1,6 +1,7 @@
 #include "tools/render/instrument_loader.h"
 
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "tools/render/render_error.h"
@@ -32,10 +33,16 @@ std::string CInstrumentLoader::defaultPluginPath() {
     char self[PATH_MAX] = {};
     ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (length > 0) {
-        std::string beside(self, (size_t)length);
-        beside = beside.substr(0, beside.find_last_of('/') + 1) + "TavornMicro.so";
-        if (::access(beside.c_str(), R_OK) == 0)
-            return beside;
+        std::string folder(self, (size_t)length);
+        folder = folder.substr(0, folder.find_last_of('/') + 1);
+        // Beside the program, then where cmake --install puts the plug-in for <prefix>/bin:
+        // <prefix>/lib/vst, or ~/.vst when the prefix is the home folder.
+        for (const char* place : {"", "../lib/vst/", "../.vst/"}) {
+            std::string candidate = folder + place + "TavornMicro.so";
+            char resolved[PATH_MAX] = {};
+            if (::access(candidate.c_str(), R_OK) == 0 && ::realpath(candidate.c_str(), resolved))
+                return resolved;
+        }
     }
     return TAVORN_DEFAULT_PLUGIN;
 }

@@ -17,8 +17,8 @@ public:
     CPluginInstance& instance() { return *plugin; }
     CHostCallback& host() { return hostCallback; }
 
-    // The TavornMicro binary built with this program: beside the executable, else where the
-    // build put it.
+    // The TavornMicro binary that came with this program: beside the executable, installed with
+    // it, else where the build put it.
     static std::string defaultPluginPath();
 
 private:

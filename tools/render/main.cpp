@@ -2,9 +2,11 @@
 // file.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
+#include "tools/render/ardour_presets.h"
 #include "tools/render/bank_source.h"
 #include "tools/render/file_bytes.h"
 #include "tools/render/instrument_loader.h"
@@ -61,6 +63,24 @@ void warnAboutClipping(const CRenderOptions& options, const COutputLevel& level)
                  "--gain %s%s\n",
                  options.outputPath.c_str(), (long long)level.clippedSamples(), gain,
                  CSoundFormats::takesFloat(options.format) ? " or --bits 32f" : "");
+}
+
+void saveArdourPresets(const std::string& path, CPluginInstance& plugin) {
+    std::error_code missing;
+    std::string existing;
+    if (std::filesystem::exists(path, missing)) {
+        std::vector<uint8_t> bytes = readFileBytes(path, kMaxPresetBytes);
+        existing.assign(bytes.begin(), bytes.end());
+    }
+    std::string text = CArdourPresets::merge(existing, plugin, path);
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code failure;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, failure);
+    if (failure)
+        throw CRenderError(kExitWriteFailed,
+                           path + ": cannot create its folder: " + failure.message());
+    writeFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 void renderSong(const CRenderOptions& options, const CMidiSong& song, CPluginInstance& plugin,
@@ -136,6 +156,8 @@ int run(const CRenderOptions& options) {
     if (!options.savePath.empty())
         writeFileAtomically(options.savePath, options.saveBank ? CPresetFile::bankFile(plugin)
                                                                : CPresetFile::programFile(plugin));
+    if (!options.ardourPresetsPath.empty())
+        saveArdourPresets(options.ardourPresetsPath, plugin);
     return kExitOk;
 }
 
@@ -148,6 +170,8 @@ int main(int argc, char** argv) {
         CRenderOptions options = parseRenderOptions(argc, argv);
         if (options.help) {
             std::fputs(kRenderUsage, stdout);
+            std::printf("\nThe default instrument here: %s\n",
+                        CInstrumentLoader::defaultPluginPath().c_str());
             return kExitOk;
         }
         return run(options);

@@ -41,11 +41,15 @@ const char* const kRenderUsage =
     "      --list-programs    print the numbers and names of the programs: of the --preset\n"
     "                         bank, the --preset program, or the plug-in's own\n"
     "      --save FILE        save the state after rendering: .fxp program, .fxb bank\n"
+    "      --save-ardour-presets FILE  add the bank's programs to an Ardour presets file, for\n"
+    "                         TavornMicro ~/.config/ardour7/presets/vst-1366838626 (made\n"
+    "                         when missing; presets already there are kept)\n"
     "  -q, --quiet            no progress bar and no summary line\n"
     "  -h, --help             this text\n"
     "\n"
     "Without an input file nothing is rendered; --list-params, --list-programs,\n"
-    "--bank-source and --save still act. A failure prints one line and leaves no partial\n"
+    "--bank-source, --save and --save-ardour-presets still act. A failure prints one line and "
+    "leaves no partial\n"
     "output file. Samples past full scale in a fixed-point file are clipped: the summary\n"
     "counts them and a warning names --gain and --bits 32f.\n"
     "\n"
@@ -156,6 +160,8 @@ CRenderOptions parseRenderOptions(int argc, char** argv) {
             options.saveBank = endsWith(options.savePath, ".fxb");
             if (!options.saveBank && !endsWith(options.savePath, ".fxp"))
                 usageError("--save takes a .fxp or .fxb file name, not '" + options.savePath + "'");
+        } else if (arg == "--save-ardour-presets") {
+            options.ardourPresetsPath = value();
         } else if (arg == "-q" || arg == "--quiet") {
             options.quiet = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -169,7 +175,7 @@ CRenderOptions parseRenderOptions(int argc, char** argv) {
     if (options.help)
         return options;
     if (options.midiPath.empty() && !options.listParameters && !options.listPrograms &&
-        options.savePath.empty())
+        options.savePath.empty() && options.ardourPresetsPath.empty())
         usageError("no input MIDI file");
     if (!options.midiPath.empty() && options.outputPath.empty()) {
         std::string base = options.midiPath;

@@ -28,7 +28,8 @@ struct CRenderOptions {
     bool listParameters = false;
     bool listPrograms = false;
     std::string savePath;
-    bool saveBank = false; // savePath names a .fxb bank, else a .fxp program
+    bool saveBank = false;         // savePath names a .fxb bank, else a .fxp program
+    std::string ardourPresetsPath; // Ardour's presets file to add the bank's programs to
     bool quiet = false;
     bool help = false;
 };

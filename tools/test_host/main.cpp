@@ -1,14 +1,19 @@
 // tavorn-test-host: a VST 2.4 host for tests. It loads a plug-in binary as a host does and
 //   check PLUGIN [--editor yes|no]   checks TavornMicro's whole host interface
-//   rates PLUGIN                     checks timing after a sample-rate change
+//   rates PLUGIN                     checks timing after a sample-rate change and the table
+//                                    sets a sweep of rates keeps
 //   fpmodes PLUGIN                   checks the plug-in under hosts' floating-point modes
 //   levels PLUGIN                    checks NaN, infinite and huge levels and pans
+//   unloads PLUGIN [CYCLES]          checks that load and unload cycles leave no memory behind
 //   render PLUGIN OUT                renders the fixed scenario to OUT (float32 stereo)
 //   compare A B TOLERANCE            compares two renders sample by sample
 //   play PLUGIN NOTE HZ [I=V ...]    plays NOTE on any synth (parameters I set to V first) and
 //                                    checks that it sounds at HZ (0: any pitch)
 //   pitch WAV HZ FROM TO             checks the pitch of a WAV file between FROM and TO seconds
+//   level WAV REFERENCE FROM TO DB   checks that a WAV file's RMS level between FROM and TO
+//                                    seconds is within DB of a reference WAV's
 // Each prints one line per check and exits 0 when all passed.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +32,9 @@ namespace {
 constexpr double kPitchToleranceCents = 20.0;
 
 int usage() {
-    std::fprintf(stderr, "usage: tavorn-test-host check|rates|render|compare|play|pitch ...\n");
+    std::fprintf(
+        stderr,
+        "usage: tavorn-test-host check|rates|unloads|render|compare|play|pitch|level ...\n");
     return 2;
 }
 
@@ -137,6 +144,30 @@ int checkWavPitch(const char* path, double expectedHz, double from, double to) {
     return report.finish();
 }
 
+int checkWavLevel(const char* path, const char* referencePath, double from, double to,
+                  double toleranceDb) {
+    CCheckReport report;
+    double levels[2] = {0.0, 0.0};
+    const char* paths[2] = {path, referencePath};
+    for (int i = 0; i < 2; ++i) {
+        CWavAudio audio;
+        std::string error;
+        if (!report.check(readWav(paths[i], audio, error), std::string("read ") + paths[i], error))
+            return report.finish();
+        size_t begin = (size_t)std::max(0.0, from * audio.sampleRate);
+        size_t end = std::min(audio.mono.size(), (size_t)std::max(0.0, to * audio.sampleRate));
+        if (!report.check(end > begin, std::string(paths[i]) + " covers the window"))
+            return report.finish();
+        levels[i] = rootMeanSquare(audio.mono.data() + begin, end - begin);
+    }
+    double difference = 20.0 * std::log10(std::max(levels[0], 1e-12) / std::max(levels[1], 1e-12));
+    report.check(std::fabs(difference) <= toleranceDb,
+                 "level within " + std::to_string(toleranceDb) + " dB of the reference",
+                 "rms " + std::to_string(levels[0]) + ", reference " + std::to_string(levels[1]) +
+                     " (" + std::to_string(difference) + " dB)");
+    return report.finish();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +178,9 @@ int main(int argc, char** argv) {
         return compareRenders(argv[2], argv[3], std::atof(argv[4]));
     if (command == "pitch" && argc >= 6)
         return checkWavPitch(argv[2], std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
+    if (command == "level" && argc >= 7)
+        return checkWavLevel(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]),
+                             std::atof(argv[6]));
     if (command == "play" && argc >= 5)
         return playNote(argv[2], std::atoi(argv[3]), std::atof(argv[4]), argc - 5, argv + 5);
 
@@ -155,13 +189,21 @@ int main(int argc, char** argv) {
     if (command == "check") {
         bool expectEditor =
             argc >= 5 && std::strcmp(argv[3], "--editor") == 0 && std::strcmp(argv[4], "yes") == 0;
-        if (loadOrReport(library, argv[2], report))
+        if (loadOrReport(library, argv[2], report)) {
             checkTavornInterface(library, expectEditor, report);
+            checkIdentityTexts(library, report);
+        }
         return report.finish();
     }
     if (command == "rates") {
-        if (loadOrReport(library, argv[2], report))
+        if (loadOrReport(library, argv[2], report)) {
             checkRateIndependence(library, report);
+            checkTableSetsFollowTheRatesInUse(library, report);
+        }
+        return report.finish();
+    }
+    if (command == "unloads") {
+        checkLoadCycles(argv[2], argc >= 4 ? std::atoi(argv[3]) : 300, report);
         return report.finish();
     }
     if (command == "fpmodes") {

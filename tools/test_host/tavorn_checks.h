@@ -9,6 +9,9 @@
 // Identity, record, texts, parameters, programs, chunks, MIDI, automation and hostile input.
 void checkTavornInterface(const CPluginLibrary& library, bool expectEditor, CCheckReport& report);
 
+// The name, vendor and product write only the text and its terminator; parameter texts 9 bytes.
+void checkIdentityTexts(const CPluginLibrary& library, CCheckReport& report);
+
 // A note's envelope, LFO, arpeggio and glide last as long in seconds at 48000 Hz as at 44100 Hz
 // after the rate changes on an instance set up at 44100 Hz.
 void checkRateIndependence(const CPluginLibrary& library, CCheckReport& report);
@@ -21,6 +24,13 @@ void checkHostileLevels(const CPluginLibrary& library, CCheckReport& report);
 // directions): no trap, finite output, the host's mode handed back after every call, and every
 // stored record, reading and display text as under round to nearest.
 void checkHostFloatModes(const CPluginLibrary& library, CCheckReport& report);
+
+// Instances sweeping many sample rates keep only the table sets of the rates in use (and one
+// unused); instances at one rate share a set.
+void checkTableSetsFollowTheRatesInUse(const CPluginLibrary& library, CCheckReport& report);
+
+// Loading, playing, closing and unloading the binary cycles times leaves the heap as it was.
+void checkLoadCycles(const std::string& path, int cycles, CCheckReport& report);
 
 // Renders the fixed scenario and writes it as interleaved little-endian 32-bit floats.
 bool renderScenario(const CPluginLibrary& library, const std::string& outputPath);

@@ -1,7 +1,9 @@
 -- Creates a session with one MIDI track, the note generator followed by TavornMicro (found in
--- the plug-in cache as a Linux VST), and exports three seconds to <folder>/tavorn.wav. Run by
--- ardour7-lua with the arguments: session folder, session name.
-local folder, name = arg[1], arg[2]
+-- the plug-in cache as a Linux VST), and exports three seconds to <folder>/tavorn.wav as they
+-- are, without normalising, so that the file keeps the plug-in's level. Given a preset label,
+-- it loads that user preset instead and prints every parameter as "param INDEX VALUE". Run by
+-- ardour7-lua with the arguments: session folder, session name [, preset label].
+local folder, name, label = arg[1], arg[2], arg[3]
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
 local s = create_session (folder, name, 44100)
@@ -23,18 +25,33 @@ assert (track:add_processor_by_index (notes, 0, nil, true) == 0, "cannot add the
 local synth = track:nth_plugin (1)
 assert (not synth:isnil () and synth:display_name () == "TavornMicro", "the instrument is missing")
 print ("instrument:", synth:display_name ())
+
+if label then
+	local plugin = synth:to_insert ():plugin (0)
+	local preset = plugin:preset_by_label (label)
+	assert (preset and preset.user, "no user preset labelled " .. label)
+	assert (plugin:load_preset (preset), "cannot load the preset " .. label)
+	for index = 0, 63 do
+		print (string.format ("param %d %.6f", index,
+			ARDOUR.LuaAPI.get_processor_param (synth, index)))
+	end
+	close_session ()
+	return
+end
+
 -- Only oscillator 1 sounds (the default program adds oscillators an octave up and down), so
 -- the fundamental is the note's.
 for _, index in ipairs ({ 23, 30 }) do
 	assert (ARDOUR.LuaAPI.set_processor_param (synth, index, 0), "cannot set parameter " .. index)
 end
 
--- Export three seconds of the master bus as a WAV (the preset "CD (Red Book)": 16-bit, 44100 Hz).
+-- Export three seconds of the master bus as a WAV with the preset "WAV @ session-rate": 16-bit,
+-- not normalised (the CD preset would normalise to 0 dBFS and hide any level fault).
 local export = s:simple_export ()
 export:set_name ("tavorn")
 export:set_folder (folder)
 export:set_range (0, 3 * 44100)
-assert (export:set_preset ("df340c53-88b5-4342-a1c8-58e0704872ea"), "no CD export preset")
+assert (export:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV export preset")
 assert (export:check_outputs (), "the master bus has no outputs to export")
 assert (export:run_export (), "the export failed")
 s:save_state ("", false, false, false, false, false)

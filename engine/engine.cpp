@@ -1,0 +1,211 @@
+// The block loop, the decisions on the MIDI queue, and the settings taking effect.
+#include "engine/engine.h"
+
+#include "engine/float_mode_guard.h"
+#include "units/synth_tables.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The last line of defence: a sample that is not finite (a fault upstream) goes out as 0, so the
+// host never receives NaN or infinity. The test looks at the exponent bits only, which raises no
+// floating-point flag and leaves every finite sample as it is.
+void silenceNonFinite(float* samples, int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        if ((bits & 0x7F800000u) == 0x7F800000u)
+            samples[i] = 0.0f;
+    }
+}
+
+} // namespace
+
+CEngine::CEngine() : tables(kInitialSampleRate), voice(&synthRate, *tables) {
+    synthRate.set(kInitialSampleRate);
+}
+
+void CEngine::setLongestRun(int samples) {
+    longestRun = samples < 1 ? 1 : (samples > CVoice::kLongestRun ? CVoice::kLongestRun : samples);
+}
+
+void CEngine::takeSettings() {
+    settingsExchange.take(
+        active, [this](SettingsChange change, float cutoff) { applyChange(change, cutoff); });
+}
+
+void CEngine::applyChange(SettingsChange change, float cutoff) {
+    switch (change) {
+    case SettingsChange::kValues:
+        break;
+    case SettingsChange::kProgram:
+        voice.takeProgram(active, cutoff);
+        break;
+    case SettingsChange::kFilterMode:
+        voice.takeFilterMode(active);
+        break;
+    case SettingsChange::kCutoff:
+        voice.rampCutoffTo(cutoff);
+        break;
+    case SettingsChange::kGlideTime:
+        voice.takeGlideTime(active);
+        break;
+    case SettingsChange::kArpStepLength:
+        voice.takeArpStepLength(active);
+        break;
+    case SettingsChange::kEnvelopeTimes:
+        voice.takeEnvelopeTimes(active);
+        break;
+    case SettingsChange::kLfoSpeed:
+        voice.takeLfoSpeed(active);
+        break;
+    case SettingsChange::kLfoWave:
+        voice.takeLfoWave(active);
+        break;
+    case SettingsChange::kLfoPulseWidth:
+        voice.takeLfoPulseWidth(active);
+        break;
+    case SettingsChange::kLfoTrigger:
+        voice.takeLfoTrigger(active);
+        break;
+    }
+}
+
+void CEngine::queueMidi(int32_t status, int32_t data1, int32_t data2, int32_t offset) {
+    eventQueue.push(status, data1, data2, offset);
+}
+
+void CEngine::handleMidiEvent(int32_t status, int32_t data1, int32_t data2) {
+    switch (status & 0xF0) {
+    case 0x80:
+        voice.noteOff(data1);
+        break;
+    case 0x90:
+        if (data2 > 0)
+            voice.noteOn(data1, data2, active);
+        else
+            voice.noteOff(data1);
+        break;
+    case 0xB0:
+        handleControlChange(data1, data2);
+        break;
+    case 0xC0:
+        if (listener != nullptr)
+            listener->programChangeRequested(data1 & 0x7F);
+        break;
+    default:
+        break;
+    }
+    // A change the event made (a controller moving a parameter, a program) acts from the next
+    // sample on, as every change made between blocks does from the block's first.
+    takeSettings();
+}
+
+void CEngine::handleControlChange(int32_t controller, int32_t value) {
+    switch (controller) {
+    case 1:
+        voice.moveController1(value);
+        break;
+    case 65:
+        if (value == 0)
+            voice.finishGlide();
+        break;
+    case 123:
+        voice.silence();
+        break;
+    default:
+        break;
+    }
+    if (listener != nullptr)
+        listener->controllerMoved(controller, value);
+}
+
+// Takes events in arrival order until one with a positive offset is held back. Events due now
+// (offset 0, or a negative offset, which counts as 0) act at once.
+void CEngine::takeDueEvents() {
+    while (!eventQueue.empty()) {
+        const int32_t offset = eventQueue.frontOffset();
+        const int32_t status = eventQueue.frontStatus();
+        const int32_t data1 = eventQueue.frontData1();
+        const int32_t data2 = eventQueue.frontData2();
+        eventQueue.pop();
+        if (offset <= 0) {
+            handleMidiEvent(status, data1, data2);
+            continue;
+        }
+        pendingStatus = status;
+        pendingData1 = data1;
+        pendingData2 = data2;
+        pendingOffset = offset;
+        return;
+    }
+}
+
+void CEngine::dispatchHeldBackEvent() {
+    pendingOffset = 0;
+    handleMidiEvent(pendingStatus, pendingData1, pendingData2);
+}
+
+// Events belong to the block they were sent for: whatever the block did not reach acts right
+// after its last sample, in order, so nothing spills into a later block.
+void CEngine::flushEventsAtBlockEnd() {
+    if (pendingOffset > 0)
+        dispatchHeldBackEvent();
+    while (!eventQueue.empty()) {
+        const int32_t status = eventQueue.frontStatus();
+        const int32_t data1 = eventQueue.frontData1();
+        const int32_t data2 = eventQueue.frontData2();
+        eventQueue.pop();
+        handleMidiEvent(status, data1, data2);
+    }
+}
+
+// Runs of samples between events: no event acts inside a run, so the settings hold for it.
+void CEngine::render(float* left, float* right, int32_t frames, bool replacing) {
+    if (frames <= 0)
+        return;
+    CFloatModeGuard floatMode;
+    takeSettings();
+    int32_t i = 0;
+    while (i < frames) {
+        if (pendingOffset == 0)
+            takeDueEvents();
+        // The held-back event acts after the sample before its offset, at least one sample on.
+        int32_t end = frames;
+        if (pendingOffset > 0 && pendingOffset < end)
+            end = pendingOffset > i ? pendingOffset : i + 1;
+        voice.render(active, left + i, right + i, end - i, replacing, longestRun);
+        i = end;
+        if (pendingOffset > 0 && i >= pendingOffset)
+            dispatchHeldBackEvent();
+    }
+    flushEventsAtBlockEnd();
+    silenceNonFinite(left, frames);
+    silenceNonFinite(right, frames);
+}
+
+void CEngine::resume() {
+    CFloatModeGuard floatMode; // the settling samples run as the render loop would run them
+    takeSettings();
+    voice.resume(active);
+}
+
+// A new rate re-derives everything that depends on it, so the instrument sounds the same at
+// every rate. The filter coefficients follow at their next update.
+void CEngine::setSampleRate(float newRate) {
+    if (!std::isfinite(newRate) || newRate <= 0.0f)
+        return;
+    takeSettings();
+    // The instance runs at the rate its tables can be built for, so pitch and times agree.
+    const float usable = SynthTables::usableRate(newRate);
+    if (usable == synthRate.sampleRate)
+        return;
+    // The oscillators move to the new set before the old one is let go.
+    CSynthTablesHandle next(usable);
+    synthRate.set(usable);
+    voice.rateChanged(*next, active);
+    tables = std::move(next);
+}

@@ -1,0 +1,380 @@
+// The voice's notes, the settings it takes, and its one render pipeline: ramps, glide,
+// modulation, arpeggio, oscillators, mixer, filter and the output stage, run by run.
+#include "engine/voice.h"
+
+#include "engine/modulation_matrix.h"
+
+#include <cstdint>
+
+#include <xmmintrin.h>
+
+namespace {
+
+constexpr int64_t kMaxPulseWidth = 65535;
+constexpr float kMixClamp = 2.0f;          // bound of one oscillator's contribution to the mix
+constexpr float kMixScale = 0.333333f;     // the float nearest 0.333333, not exactly one third
+constexpr float kCtrl1Scale = 0.015625f;   // 1/64: controller 1 maps to -1 .. 63/64
+constexpr int kResumeSettleSamples = 1000; // silent samples that settle the selected filter
+
+int64_t clampInt(int64_t x, int64_t lo, int64_t hi) {
+    return x < lo ? lo : (x > hi ? hi : x);
+}
+
+// Oscillator j's contribution to the mix: ring-modulated by the next one's raw output when its
+// switch is on, scaled by its volume, bounded.
+inline float mixerInput(bool ring, float out, float nextOut, float oscVolume) {
+    float x = out;
+    if (ring)
+        x = x * nextOut;
+    x = x * oscVolume;
+    return clampToRange(x, -kMixClamp, kMixClamp);
+}
+
+using RunSamples = float[CVoice::kLongestRun];
+
+// The mixer over a run: mixerInput's operations lane by lane, four samples at a time, then one
+// at a time for the rest.
+void mixRun(const RunSamples (&out)[CVoice::kNumOscillators], const bool (&ring)[3],
+            const float (&oscVolume)[3], float* mix, int n) {
+    constexpr int kOscs = CVoice::kNumOscillators;
+    const __m128 lo = _mm_set1_ps(-kMixClamp);
+    const __m128 hi = _mm_set1_ps(kMixClamp);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 raw[kOscs] = {_mm_loadu_ps(out[0] + k), _mm_loadu_ps(out[1] + k),
+                                   _mm_loadu_ps(out[2] + k)};
+        __m128 sum = _mm_setzero_ps();
+        for (int j = 0; j < kOscs; ++j) {
+            __m128 x = raw[j];
+            if (ring[j])
+                x = _mm_mul_ps(x, raw[(j + 1) % kOscs]);
+            x = _mm_mul_ps(x, _mm_set1_ps(oscVolume[j]));
+            // max(x, lo) is x > lo ? x : lo and min(x, hi) is x < hi ? x : hi, as clampToRange.
+            x = _mm_min_ps(_mm_max_ps(x, lo), hi);
+            sum = _mm_add_ps(sum, x);
+        }
+        _mm_storeu_ps(mix + k, _mm_mul_ps(sum, _mm_set1_ps(kMixScale)));
+    }
+    for (; k < n; ++k) {
+        float sum = 0.0f;
+        for (int j = 0; j < kOscs; ++j)
+            sum = sum + mixerInput(ring[j], out[j][k], out[(j + 1) % kOscs][k], oscVolume[j]);
+        mix[k] = sum * kMixScale;
+    }
+}
+
+// The output stage over a run: voice = mix x gain, split by the linear panning law, replacing
+// or added to the host's samples.
+void writeRun(const float* mix, const float* gain, float panning, float* left, float* right, int n,
+              bool replacing) {
+    const float leftShare = 1.0f - panning;
+    const __m128 leftShares = _mm_set1_ps(leftShare);
+    const __m128 rightShares = _mm_set1_ps(panning);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 voice = _mm_mul_ps(_mm_loadu_ps(mix + k), _mm_loadu_ps(gain + k));
+        __m128 outLeft = _mm_mul_ps(leftShares, voice);
+        __m128 outRight = _mm_mul_ps(rightShares, voice);
+        if (!replacing) {
+            outLeft = _mm_add_ps(_mm_loadu_ps(left + k), outLeft);
+            outRight = _mm_add_ps(_mm_loadu_ps(right + k), outRight);
+        }
+        _mm_storeu_ps(left + k, outLeft);
+        _mm_storeu_ps(right + k, outRight);
+    }
+    for (; k < n; ++k) {
+        const float voice = mix[k] * gain[k];
+        const float outLeft = leftShare * voice;
+        const float outRight = panning * voice;
+        if (replacing) {
+            left[k] = outLeft;
+            right[k] = outRight;
+        } else {
+            left[k] += outLeft;
+            right[k] += outRight;
+        }
+    }
+}
+
+} // namespace
+
+CVoice::CVoice(const SynthRate* rate, const SynthTables& tables)
+    : rate(rate), rampFactor(static_cast<float>(1.0 / (0.05 * rate->sampleRate))),
+      oscillators{COscillator(tables), COscillator(tables), COscillator(tables)}, filters(rate) {
+    // Each oscillator is linked to its predecessor in the ring, the one its hard sync follows.
+    oscillators[0].setLink(&oscillators[2]);
+    oscillators[1].setLink(&oscillators[0]);
+    oscillators[2].setLink(&oscillators[1]);
+    ampEnvelope.setSampleRate(rate->sampleRate);
+    modEnvelope.setSampleRate(rate->sampleRate);
+    lfo.setSampleRate(rate->sampleRate);
+}
+
+void CVoice::noteOn(int32_t note, int32_t velocity, const EngineSettings& s) {
+    const bool glides = s.glideMode && s.glideSpeed != 0.0f && currentNote != -1;
+    currentNote = note;
+    velocityRamp.startToward(static_cast<float>(velocity) / 127.0f, rampFactor);
+
+    const int32_t pitch = (note + 3) * 100; // key 0 sits at pitch 300
+    if (glides)
+        glide.glideTo(pitch);
+    else
+        glide.jumpTo(pitch);
+
+    for (int j = 0; j < kNumOscillators; ++j) {
+        const OscillatorSettings& osc = s.osc[j];
+        pulseWidthBase[j] = osc.pulseWidth;
+        oscillators[j].setPulseWidth(osc.pulseWidth);
+        oscillators[j].setWave(osc.wave);
+        oscillators[j].setSync(s.sync[j]);
+    }
+
+    ampEnvelope.noteOn();
+    modEnvelope.noteOn();
+
+    lfo.set(s.lfoPulseWidth, s.lfoTrigger, s.lfoWave, s.lfoSpeed);
+    if (s.lfoTrigger)
+        lfo.restart();
+}
+
+void CVoice::noteOff(int32_t note) {
+    if (note != currentNote)
+        return;
+    ampEnvelope.noteOff();
+    modEnvelope.noteOff();
+}
+
+void CVoice::silence() {
+    currentNote = -1;
+}
+
+void CVoice::moveController1(int32_t value) {
+    ctrl1Ramp.startToward(static_cast<float>(value - 64) * kCtrl1Scale, rampFactor);
+}
+
+void CVoice::finishGlide() {
+    glide.finish();
+}
+
+void CVoice::takeProgram(const EngineSettings& s, float cutoff) {
+    // The live cutoff is the program's at once: a ramp still running from an earlier cutoff
+    // change would otherwise carry it on to that change's target.
+    cutoffRamp.jumpTo(cutoff);
+    takeArpStepLength(s);
+    takeGlideTime(s);
+    lfo.set(s.lfoPulseWidth, s.lfoTrigger, s.lfoWave, s.lfoSpeed);
+    takeEnvelopeTimes(s);
+    // The selected filter plays in the program's mode, not the one last set by hand.
+    takeFilterMode(s);
+}
+
+void CVoice::takeFilterMode(const EngineSettings& s) {
+    filters.setMode(filterTypeFromIndex(s.filterType), filterModeFromIndex(s.filterMode));
+}
+
+void CVoice::rampCutoffTo(float cutoff) {
+    cutoffRamp.moveToward(cutoff, rampFactor);
+}
+
+void CVoice::takeGlideTime(const EngineSettings& s) {
+    glide.setTime(s.glideSpeed, rate->sampleRate);
+}
+
+void CVoice::takeArpStepLength(const EngineSettings& s) {
+    arpeggiator.setStepLength(s.arpSpeed, rate->sampleRate);
+}
+
+void CVoice::takeEnvelopeTimes(const EngineSettings& s) {
+    const EnvelopeSettings& a = s.ampEnvelope;
+    const EnvelopeSettings& m = s.modEnvelope;
+    ampEnvelope.setTimes(a.attack, a.hold, a.decay, a.sustain, a.release);
+    modEnvelope.setTimes(m.attack, m.hold, m.decay, m.sustain, m.release);
+}
+
+void CVoice::resume(const EngineSettings& s) {
+    ampEnvelope.reset();
+    modEnvelope.reset();
+    filters.resetAll();
+    velocityRamp.jumpTo(0.0f);
+    ctrl1Ramp.jumpTo(0.0f);
+    // A cutoff change made while processing was off sounds from the first sample on; the voice
+    // is silent here, so taking it at once cannot click.
+    cutoffRamp.complete();
+    filterUpdates.restart();
+    const FilterType type = filterTypeFromIndex(s.filterType);
+    updateFilter(type, cutoffRamp.value(), s.resonance, s.filterParam);
+    for (int i = 0; i < kResumeSettleSamples; ++i)
+        filters.process(type, 0.0f);
+}
+
+void CVoice::rateChanged(const SynthTables& tables, const EngineSettings& s) {
+    for (COscillator& oscillator : oscillators)
+        oscillator.setTables(tables);
+    rampFactor = static_cast<float>(1.0 / (0.05 * rate->sampleRate));
+    filters.setRate(rate->sampleRate);
+    ampEnvelope.setSampleRate(rate->sampleRate);
+    modEnvelope.setSampleRate(rate->sampleRate);
+    lfo.setSampleRate(rate->sampleRate);
+    takeArpStepLength(s);
+    takeGlideTime(s);
+}
+
+inline void CVoice::updateFilter(FilterType type, float cutoff, float resonance,
+                                 float filterParam) {
+    if (filterUpdates.updateDue())
+        filters.setCutoff(type, cutoff, resonance, filterParam);
+}
+
+// Clamps the pitch to the tables and hands it to the oscillator; setPitch only re-reads the
+// tables, so an unchanged pitch keeps them.
+inline void CVoice::setOscillatorPitch(int j, int64_t cents) {
+    COscillator& oscillator = oscillators[j];
+    const auto pitch = static_cast<int32_t>(clampInt(cents, 0, SynthTables::kMaxPitch));
+    if (pitch != oscillator.getPitch())
+        oscillator.setPitch(pitch);
+}
+
+// Glide and an oscillator following its link move something every sample (as modulation does).
+inline bool CVoice::changesEverySample() const {
+    if (glide.active())
+        return true;
+    for (const COscillator& oscillator : oscillators)
+        if (oscillator.followsLink())
+            return true;
+    return false;
+}
+
+// n samples without a note: only the ramps and the counter move.
+void CVoice::renderSilence(float* left, float* right, int n, bool replacing) {
+    cutoffRamp.advanceBy(n);
+    ctrl1Ramp.advanceBy(n);
+    velocityRamp.advanceBy(n);
+    filterUpdates.advance(n);
+    if (!replacing)
+        return;
+    for (int k = 0; k < n; ++k) {
+        left[k] = 0.0f;
+        right[k] = 0.0f;
+    }
+}
+
+// The rest of the run from its first sample on; kLength is the run's length when known ahead
+// (0: any length, given as n).
+template <int kLength>
+[[gnu::always_inline]] inline void CVoice::renderRun(const EngineSettings& s, ModWorkingValues& w,
+                                                     RunPlan plan, float* left, float* right, int n,
+                                                     bool replacing) {
+    const int run = kLength > 0 ? kLength : n;
+    const bool modulated = plan.modulated;
+    const bool arpeggiates = plan.arpeggiates;
+
+    // The rest of the run for the elements that move on their own.
+    cutoffRamp.advanceBy(run - 1);
+    filterUpdates.advance(run - 1);
+    ctrl1Ramp.advanceBy(run);
+    velocityRamp.advanceBy(run);
+
+    if (glide.active())
+        glide.advance();
+    for (int j = 0; j < kNumOscillators; ++j)
+        w.pitch[j] = int64_t{s.osc[j].coarse} * 100 + s.osc[j].fine + glide.pitch();
+
+    if (modulated) {
+        // run is 1 here: the matrix reads this sample's sources.
+        const float modEnvelopeOut = modEnvelope.process();
+        const float lfoOut = lfo.process();
+        const float sources[kNumModSources] = {
+            0.0f,   velocityRamp.value(),    ctrl1Ramp.value(), modEnvelopeOut,
+            lfoOut, lfoOut * modEnvelopeOut,
+        };
+        applyModulation(s.mod, sources, rate->nyquist, w);
+        for (int j = 0; j < kNumOscillators; ++j)
+            if (w.pulseWidthSet[j])
+                oscillators[j].setPulseWidth(
+                    static_cast<int32_t>(clampInt(w.pulseWidth[j], 0, kMaxPulseWidth)));
+        if (w.lfoSpeedSet)
+            lfo.setSpeed(w.lfoSpeed);
+    } else {
+        modEnvelope.skip(run);
+        lfo.skip(run);
+    }
+
+    int64_t coarse = s.coarse;
+    if (arpeggiates)
+        coarse += arpeggiator.advance(s.arpMode, run);
+
+    RunSamples gain;
+    ampEnvelope.render(gain, run);
+    for (int k = 0; k < run; ++k)
+        gain[k] = gain[k] * w.volume;
+    const FilterType type = filterTypeFromIndex(s.filterType);
+    if (plan.coefficientsDue)
+        filters.setCutoff(type, w.cutoff, w.resonance, w.filterParam);
+
+    RunSamples out[kNumOscillators];
+    const int64_t tuning = coarse * 100 + w.fine;
+    for (int j = 0; j < kNumOscillators; ++j) {
+        setOscillatorPitch(j, w.pitch[j] + tuning);
+        oscillators[j].renderBlock(out[j], run);
+    }
+
+    RunSamples mix;
+    mixRun(out, s.ring, w.oscVolume, mix, run);
+    if constexpr (kLength == 1)
+        mix[0] = filters.process(type, mix[0]);
+    else
+        filters.processRun(type, mix, run);
+    writeRun(mix, gain, w.panning, left, right, run, replacing);
+}
+
+int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, int n, bool replacing,
+                          int longestRun) {
+    int run = n < longestRun ? n : longestRun;
+    if (currentNote == -1) {
+        renderSilence(left, right, run, replacing);
+        return run;
+    }
+
+    // The run's first sample: the cutoff ramp and the counter.
+    cutoffRamp.advance();
+    filterUpdates.advance(1);
+    RunPlan plan;
+    plan.coefficientsDue = filterUpdates.updateDue();
+    plan.modulated = anyModSlotActive(s.mod);
+    plan.arpeggiates = CArpeggiator::plays(s.arpMode);
+    ModWorkingValues w;
+    w.volume = s.volume;
+    w.fine = s.fine;
+    w.cutoff = cutoffRamp.value();
+    w.resonance = s.resonance;
+    w.filterParam = s.filterParam;
+    w.panning = s.panning;
+    for (int j = 0; j < kNumOscillators; ++j) {
+        w.oscVolume[j] = s.osc[j].volume;
+        w.pulseWidth[j] = pulseWidthBase[j];
+        w.pulseWidthSet[j] = false;
+    }
+    w.lfoSpeed = s.lfoSpeed;
+    w.lfoSpeedSet = false;
+
+    // Where the run ends: nothing it holds may change inside it.
+    if (plan.modulated || changesEverySample())
+        run = 1;
+    if (run > filterUpdates.samplesBeforeUpdate())
+        run = filterUpdates.samplesBeforeUpdate(); // the next update starts the next run
+    if (plan.arpeggiates && run > arpeggiator.samplesUnchanged())
+        run = arpeggiator.samplesUnchanged(); // the step's last sample ends the run
+
+    // The same steps for a run known to be one sample long compile without their loops.
+    if (run == 1)
+        renderRun<1>(s, w, plan, left, right, 1, replacing);
+    else
+        renderRun<0>(s, w, plan, left, right, run, replacing);
+    return run;
+}
+
+void CVoice::render(const EngineSettings& s, float* left, float* right, int n, bool replacing,
+                    int longestRun) {
+    for (int done = 0; done < n;)
+        done += renderNextRun(s, left + done, right + done, n - done, replacing, longestRun);
+}

@@ -1,0 +1,116 @@
+// The one monophonic voice: three oscillators, two envelopes, the LFO and the filter bank, with
+// the glide, the arpeggiator, the ramps and the modulation matrix that drive them. It renders
+// runs of samples from the settings it is handed; a run of one sample is the per-sample case.
+#pragma once
+
+#include "engine/arpeggiator.h"
+#include "engine/engine_settings.h"
+#include "engine/filter_clock.h"
+#include "engine/glide.h"
+#include "engine/ramp.h"
+#include "units/envelope.h"
+#include "units/filter_bank.h"
+#include "units/lfo.h"
+#include "units/oscillator.h"
+#include "units/synth_rate.h"
+#include "units/synth_tables.h"
+
+#include <cstdint>
+
+struct ModWorkingValues;
+
+class CVoice {
+public:
+    static constexpr int kNumOscillators = EngineSettings::kNumOscillators;
+    static constexpr int kLongestRun = 64; // longest run of samples rendered unit by unit
+
+    // rate outlives the voice; the voice reads it whenever the rate changes. tables must outlive
+    // the voice or its next rateChanged.
+    CVoice(const SynthRate* rate, const SynthTables& tables);
+    CVoice(const CVoice&) = delete; // the oscillators point at each other
+    CVoice& operator=(const CVoice&) = delete;
+
+    // --- Notes and controllers (audio thread) ---
+    void noteOn(int32_t note, int32_t velocity, const EngineSettings& s);
+    void noteOff(int32_t note); // releases the note when it is the one that sounds
+    void silence();             // all notes off: silent at once, without a release
+    void moveController1(int32_t value);
+    void finishGlide();
+    bool sounding() const { return currentNote != -1; }
+
+    // --- Settings taking effect (audio thread, or any thread while processing is off) ---
+    // A program: the cutoff at once, and every unit setting from s.
+    void takeProgram(const EngineSettings& s, float cutoff);
+    void takeFilterMode(const EngineSettings& s);
+    void rampCutoffTo(float cutoff);
+    void takeGlideTime(const EngineSettings& s);
+    void takeArpStepLength(const EngineSettings& s);
+    void takeEnvelopeTimes(const EngineSettings& s);
+    void takeLfoSpeed(const EngineSettings& s) { lfo.setSpeed(s.lfoSpeed); }
+    void takeLfoWave(const EngineSettings& s) { lfo.setWave(s.lfoWave); }
+    void takeLfoPulseWidth(const EngineSettings& s) { lfo.setPulseWidth(s.lfoPulseWidth); }
+    void takeLfoTrigger(const EngineSettings& s) { lfo.setTrigger(s.lfoTrigger); }
+
+    // --- Processing switched off (user-interface thread) ---
+    // Clears envelopes, filters and the velocity and controller ramps, completes the cutoff
+    // ramp and settles the selected filter with silence.
+    void resume(const EngineSettings& s);
+    // Re-derives everything that depends on the rate, which the voice's rate already holds.
+    void rateChanged(const SynthTables& tables, const EngineSettings& s);
+
+    // n samples from s into left and right, replacing or added to them, in runs of at most
+    // longestRun (1..kLongestRun). A run ends where an element changes: the next filter update,
+    // the end of an arpeggio step, and after one sample while modulation, glide or hard sync
+    // change something every sample.
+    void render(const EngineSettings& s, float* left, float* right, int n, bool replacing,
+                int longestRun);
+
+    // --- Read-only views for tests and tools ---
+    const CFilterBank& filterBank() const { return filters; }
+    const CEnvelope& ampEnvelopeUnit() const { return ampEnvelope; }
+    const CEnvelope& modEnvelopeUnit() const { return modEnvelope; }
+    const CLfo& lfoUnit() const { return lfo; }
+    const COscillator& oscillatorUnit(int j) const { return oscillators[j]; }
+    const CGlide& glideState() const { return glide; }
+    const CArpeggiator& arpeggiatorState() const { return arpeggiator; }
+    const CFilterClock& filterClock() const { return filterUpdates; }
+    const CRamp& cutoffState() const { return cutoffRamp; }
+    const CRamp& velocityState() const { return velocityRamp; }
+    const CRamp& controller1State() const { return ctrl1Ramp; }
+    int32_t note() const { return currentNote; }
+    float rampPerSample() const { return rampFactor; }
+
+private:
+    // One run of up to n samples; returns its length.
+    int renderNextRun(const EngineSettings& s, float* left, float* right, int n, bool replacing,
+                      int longestRun);
+    void renderSilence(float* left, float* right, int n, bool replacing);
+    // What a run does besides the steps every run takes.
+    struct RunPlan {
+        bool coefficientsDue; // the filter takes new coefficients on the first sample
+        bool modulated;       // a modulation slot is active: the run is one sample
+        bool arpeggiates;
+    };
+    template <int kLength>
+    void renderRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan, float* left,
+                   float* right, int n, bool replacing);
+    void updateFilter(FilterType type, float cutoff, float resonance, float filterParam);
+    void setOscillatorPitch(int j, int64_t cents);
+    bool changesEverySample() const;
+
+    const SynthRate* rate;
+    float rampFactor = 1.0f / 2205.0f; // fraction of a 50 ms ramp covered per sample
+    COscillator oscillators[kNumOscillators];
+    CEnvelope ampEnvelope;
+    CEnvelope modEnvelope;
+    CLfo lfo;
+    CFilterBank filters;
+    CFilterClock filterUpdates;
+    CGlide glide;
+    CArpeggiator arpeggiator;
+    CRamp cutoffRamp;
+    CRamp velocityRamp;
+    CRamp ctrl1Ramp;
+    int32_t currentNote = -1; // key that sounds, -1 = none
+    int32_t pulseWidthBase[kNumOscillators] = {};
+};
