@@ -37,7 +37,8 @@ void printStacks() {
 
 } // namespace
 
-CWatchdog::CWatchdog(std::chrono::milliseconds limit) : limit(limit) {
+CWatchdog::CWatchdog(std::chrono::milliseconds limit, const char* knownFault)
+    : limit(limit), knownFault(knownFault) {
     thread = std::thread([this] { run(); });
 }
 
@@ -80,9 +81,11 @@ void CWatchdog::run() {
                              (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
                                  now - changed[i])
                                  .count());
+                if (knownFault)
+                    std::fprintf(stderr, "KNOWN FAULT, not fixed yet: %s\n", knownFault);
                 std::fflush(stderr);
                 printStacks();
-                _exit(kDeadlockStatus);
+                _exit(knownFault ? kKnownFaultStatus : kDeadlockStatus);
             }
         }
     }
