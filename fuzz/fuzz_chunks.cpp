@@ -65,7 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!isPreset && (kind & 0x20) != 0)
             plugin.dispatch(effSetProgram, 0, input.byte() % 128);
         playNote(input, plugin, false);
+        // The bound is the in-range program's own: processing switched off and on again resets
+        // the filters, which a program outside every range may have left anywhere within the
+        // units' own bound (which the volume multiplies beyond this one).
         plugin.bringProgramIntoRange();
+        plugin.dispatch(effMainsChanged, 0, 0);
+        plugin.dispatch(effMainsChanged, 0, 1);
         playNote(input, plugin, true);
     }
     checkSaneProgramAfterwards(plugin);

@@ -156,7 +156,7 @@ void CFuzzPlugin::render(VstInt32 frames, bool replacing, bool boundOutput) {
             fuzzCheck(std::isfinite(sample), "every sample is finite");
             if (boundOutput && !(std::fabs(sample) <= kOutputBound)) {
                 std::fprintf(stderr, "sample %d of %d is %g\n", i, frames, double(sample));
-                fuzzCheck(false, "an in-range program stays within +-64");
+                fuzzCheck(false, "an in-range program stays within the output bound");
             }
         }
     }

@@ -34,7 +34,9 @@ private:
 class CFuzzPlugin {
 public:
     static constexpr VstInt32 kMaxBlock = 8192;
-    static constexpr float kOutputBound = 64.0f; // for a program whose every value is in range
+    // The bound of a program whose every value is in range: the filters keep their output within
+    // +-16 for the mixer's +-2, and the gain (envelope times Volume) reaches 5.
+    static constexpr float kOutputBound = 80.0f;
 
     // Creates the instance through VSTPluginMain and starts it as a host does: effOpen, 44100 Hz,
     // block size 512, resume. Aborts when there is no instance.

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a libFuzzer build for a bounded time, all at once, each from its
-# corpus in the repo (new inputs go to a scratch folder, so the repo stays as it is). A target
-# that finds a fault leaves the input in BUILD/fuzz/ and this script fails with its log.
-# Usage: run_fuzzers.sh BUILD SECONDS
+# Runs every fuzz target of a libFuzzer build, all at once, each from its corpus in the repo (new
+# inputs go to a scratch folder, so the repo stays as it is). The seed is fixed and the number of
+# inputs bounded, so a run repeats exactly and a fault it finds shows again on the next run; the
+# time limit only caps a slow machine. A target that finds a fault leaves the input in
+# BUILD/fuzz/ and this script fails with its log. For a longer search, run a target by hand.
+# Usage: run_fuzzers.sh BUILD RUNS [SECONDS]
 set -uo pipefail
 build=$1
-seconds=$2
+runs=$2
+seconds=${3:-120}
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -13,8 +16,8 @@ pids=()
 targets=(chunks events parameters)
 for target in "${targets[@]}"; do
     mkdir -p "$scratch/$target"
-    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix="$build/fuzz/$target-" "$scratch/$target" "$here/corpus/$target" \
+    "$build/fuzz/fuzz_$target" -seed=1 -runs="$runs" -max_total_time="$seconds" \
+        -print_final_stats=1 -artifact_prefix="$build/fuzz/$target-" "$scratch/$target" "$here/corpus/$target" \
         > "$scratch/$target.log" 2>&1 &
     pids+=($!)
 done

@@ -2,6 +2,8 @@
 // key events to the frame and draws text. One implementation per back end.
 #pragma once
 
+#include <cstdint>
+
 #include "gui/geometry.h"
 
 class CFrame;
@@ -17,6 +19,9 @@ public:
     virtual CTextPainter& textPainter() = 0;
     // Keeps the mouse events coming to this window while a button is held.
     virtual void captureMouse(bool /*state*/) {}
+    // The system's id of the window (an X11 window id, an HWND), 0 where there is none; hosts
+    // that embed a window by its id (LV2 X11 UIs) are given it.
+    virtual uintptr_t nativeWindow() const { return 0; }
 };
 
 // Creates the window of frame as a child of parent (HWND, X11 window id, or anything non-null

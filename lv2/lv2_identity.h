@@ -16,6 +16,11 @@ constexpr const char* kLv2BankKey = TAVORN_LV2_URI "#bank";
 constexpr const char* kLv2ProgramNumberKey = TAVORN_LV2_URI "#programNumber";
 constexpr const char* kLv2ProgramKey = TAVORN_LV2_URI "#program";
 
+// Messages between the plug-in and its UI, atoms of these types: the UI asks for the current
+// record (an empty atom, into the events port), the plug-in sends it (332 bytes, on notify).
+constexpr const char* kLv2RecordRequest = TAVORN_LV2_URI "#recordRequest";
+constexpr const char* kLv2RecordMessage = TAVORN_LV2_URI "#record";
+
 constexpr uint32_t kLv2EventsPort = kNumParams; // atom sequence of MIDI events in
 constexpr uint32_t kLv2LeftPort = kNumParams + 1;
 constexpr uint32_t kLv2RightPort = kNumParams + 2;

@@ -15,6 +15,7 @@
 #include "lv2/turtle_text.h"
 #include "plugin/parameter_table.h"
 #include "plugin/parameter_texts.h"
+#include "plugin/record_settings.h"
 #include "plugin/synth_program.h"
 
 namespace {
@@ -165,8 +166,8 @@ std::string pluginTurtle(const SynthProgram& defaults, bool withUi) {
     if (withUi) {
         out << "\n<" << kLv2UiUri << ">\n"
             << "  a ui:X11UI ;\n"
-            << "  lv2:requiredFeature urid:map , ui:idleInterface ;\n"
-            << "  lv2:optionalFeature ui:parent , ui:resize , ui:touch ;\n"
+            << "  lv2:requiredFeature urid:map , ui:parent ;\n"
+            << "  lv2:optionalFeature ui:idleInterface , ui:resize , ui:touch , opts:options ;\n"
             << "  lv2:extensionData ui:idleInterface ;\n"
             << "  ui:portNotification [ ui:plugin <" << kLv2PluginUri << "> ; lv2:symbol "
             << "\"notify\" ; ui:protocol atom:eventTransfer ] .\n";
@@ -237,8 +238,8 @@ int main(int argc, char** argv) {
             std::string name(bank[n].name, strnlen(bank[n].name, kLv2PresetNameChars));
             presets.push_back({turtleString(name), &bank[n]});
         }
-        // Programs after the designed ones stay initial programs: the last is the default.
-        const SynthProgram& defaults = bank[kNumPrograms - 1];
+        SynthProgram defaults;
+        setDefaultProgram(defaults, 1);
         const std::string uiBinary = argc == 6 ? argv[5] : "";
         writeText(bundle + "/manifest.ttl", manifestTurtle(presets, argv[4], uiBinary));
         writeText(bundle + "/TavornMicro.ttl", pluginTurtle(defaults, !uiBinary.empty()));

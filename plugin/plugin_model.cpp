@@ -88,28 +88,40 @@ void CPluginModel::setParameter(int32_t index, float value) {
 // setParameter without the limit: the chunk load sets every parameter to its own reading, which
 // keeps a loaded value exactly as it is, wherever it lies.
 void CPluginModel::storeParameter(int32_t index, float value) {
-    if (const ParameterInfo* info = findParameter(index)) {
-        SynthProgram& record = programs[currentProgram];
-        EngineSettings& settings = synthEngine.exchange().incoming();
-        FieldValue field = fieldForSet(*info, value, record, synthEngine.rate().nyquist);
-        if (info->effect == SideEffect::kFilterMode) {
-            field.whole = storedFilterMode(record, field.whole);
-            record.filterMode = field.whole;
-        } else {
-            writeField(*info, field, record);
-        }
-        writeField(*info, field, settings);
-        silenceNonFiniteLevels(settings);
-        // The newly selected unit filters in the mode the program shows.
-        if (info->effect == SideEffect::kFilterType &&
-            filterTypeRow(playedFilterType(record)).takesMode) {
-            record.filterMode = storedFilterMode(record, record.filterMode);
-            settings.filterMode = record.filterMode;
-        }
-        synthEngine.exchange().announce(changeFor(info->effect), field.real);
-    }
+    if (const ParameterInfo* info = findParameter(index))
+        storeField(*info,
+                   fieldForSet(*info, value, programs[currentProgram], synthEngine.rate().nyquist));
     if (listener != nullptr)
         listener->parameterChanged(index, value);
+}
+
+void CPluginModel::setParameterField(int32_t index, FieldValue field) {
+    const ParameterInfo* info = findParameter(index);
+    if (info == nullptr)
+        return;
+    storeField(*info, field);
+    if (listener != nullptr)
+        listener->parameterChanged(index, getParameter(index));
+}
+
+void CPluginModel::storeField(const ParameterInfo& info, FieldValue field) {
+    SynthProgram& record = programs[currentProgram];
+    EngineSettings& settings = synthEngine.exchange().incoming();
+    if (info.effect == SideEffect::kFilterMode) {
+        field.whole = storedFilterMode(record, field.whole);
+        record.filterMode = field.whole;
+    } else {
+        writeField(info, field, record);
+    }
+    writeField(info, field, settings);
+    silenceNonFiniteLevels(settings);
+    // The newly selected unit filters in the mode the program shows.
+    if (info.effect == SideEffect::kFilterType &&
+        filterTypeRow(playedFilterType(record)).takesMode) {
+        record.filterMode = storedFilterMode(record, record.filterMode);
+        settings.filterMode = record.filterMode;
+    }
+    synthEngine.exchange().announce(changeFor(info.effect), field.real);
 }
 
 float CPluginModel::getParameter(int32_t index) const {

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_listener.h"
+#include "plugin/parameter_table.h"
 #include "plugin/plugin_listener.h"
 #include "plugin/synth_program.h"
 
@@ -30,6 +31,10 @@ public:
     // Indices outside 0..63 change nothing; values outside 0..1 are limited to it, NaN is
     // ignored; the table converts the rest.
     void setParameter(int32_t index, float value);
+    // Sets a parameter to a value of its field, for formats whose values are the fields' own
+    // (seconds, Hz): a normalised value cannot give every float back. The field is taken as
+    // it is, with setParameter's side effects; indices outside 0..63 change nothing.
+    void setParameterField(int32_t index, FieldValue field);
     float getParameter(int32_t index) const; // 0 outside 0..63
     // Texts of at most 8 characters, zero-padded to 9 bytes; "Unknown" names and displays an
     // index outside 0..63, whose label is empty.
@@ -60,6 +65,7 @@ private:
     void programChangeRequested(int32_t program) override;
     void applyProgram(int32_t program);
     void storeParameter(int32_t index, float value);
+    void storeField(const ParameterInfo& info, FieldValue field);
     // Hands the current record to the engine and announces change.
     void publish(SettingsChange change, float cutoff = 0.0f);
 

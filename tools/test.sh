@@ -6,6 +6,9 @@ cd "$root"
 bash tools/setup.sh
 jobs=$(nproc)
 
+# --- the include graph keeps its direction (units <- engine <- plugin <- adapters) ---
+bash tools/check_include_graph.sh
+
 # --- native build and its tests ---
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
@@ -34,6 +37,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORN_TSAN=ON
 cmake --build build-tsan -j"$jobs" --target tavorn_plugin tavorn-thread-stress
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^threads\.'
+
+# --- fuzz targets: libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer (clang) ---
+# Chunks, event lists, and parameter, program and opcode sequences, about a minute each, at once.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORN_FUZZ=ON \
+  -DTAVORN_SANITIZE=ON
+cmake --build build-fuzz -j"$jobs" --target fuzz_chunks fuzz_events fuzz_parameters
+bash fuzz/run_fuzzers.sh build-fuzz 2000
 
 # --- run every registered test ---
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -81,7 +81,7 @@ template <typename... T> inline bool shrinkAfterExcursion(float& peak, T&... sta
 
 // A resonant section's state holds a level and a velocity. For a given ringing amplitude the
 // velocity grows with the ringing frequency, whose square is the denominator's value at 0 Hz,
-// 1 + a1 + a2 (the unit's input gain, which makes the gain 1 at 0 Hz). Coefficients for a lower
+// 1 + a1 + a2 (a section with gain 1 at 0 Hz has it in its input gain). Coefficients for a lower
 // frequency read the held velocity as a ringing larger by the ratio of the frequencies: each
 // cutoff drop by a decade makes it ten times larger, rises do not take it back, and at high
 // resonance it outlasts the 129 samples to the next update, so a cutoff that keeps moving

@@ -1,6 +1,5 @@
 #include "vst/audio_effect.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "engine/float_mode_guard.h"
@@ -45,11 +44,14 @@ VstInt32 keyModifiers(float opt) {
     return opt >= 0.0f && opt < 2147483648.0f ? (VstInt32)opt : 0;
 }
 
-// Writes the empty text into a host buffer that a refused text request leaves unanswered.
-VstIntPtr emptyText(void* ptr) {
-    if (ptr)
-        *static_cast<char*>(ptr) = 0;
-    return 0;
+// A host's VstIntPtr as a VstInt32, saturated: a value beyond the range stays beyond any range
+// the plug-in accepts instead of wrapping into it.
+VstInt32 saturatedInt32(VstIntPtr value) {
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<VstInt32>(value);
 }
 
 void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs, VstInt32 frames) {
@@ -99,7 +101,7 @@ float VSTCALLBACK getParameterEffect(AEffect* e, VstInt32 index) {
 } // namespace
 
 AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
-    : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams) {
+    : audioMaster(audioMaster) {
     std::memset(&cEffect, 0, sizeof(cEffect));
     cEffect.magic = kEffectMagic;
     cEffect.dispatcher = dispatchEffect;
@@ -132,10 +134,6 @@ VstInt32 AudioEffect::getMasterVersion() {
     return version;
 }
 
-void AudioEffect::setSampleRate(float newRate) {
-    sampleRate = newRate;
-}
-
 void AudioEffect::setBlockSize(VstInt32 newSize) {
     blockSize = newSize;
 }
@@ -162,7 +160,6 @@ void AudioEffect::setEditor(AEffEditor* newEditor) {
 
 VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                   float opt) {
-    const bool parameterInRange = index >= 0 && index < numParams;
     switch (opcode) {
     case effOpen:
         open();
@@ -171,8 +168,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         close();
         return 0;
     case effSetProgram:
-        if (value >= 0 && value < numPrograms)
-            setProgram((VstInt32)value);
+        setProgram(saturatedInt32(value));
         return 0;
     case effGetProgram:
         return getProgram();
@@ -185,24 +181,19 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             getProgramName(static_cast<char*>(ptr));
         return 0;
     case effGetParamLabel:
-        if (!ptr || !parameterInRange)
-            return emptyText(ptr);
-        getParameterLabel(index, static_cast<char*>(ptr));
+        if (ptr)
+            getParameterLabel(index, static_cast<char*>(ptr));
         return 0;
     case effGetParamDisplay:
-        if (!ptr || !parameterInRange)
-            return emptyText(ptr);
-        getParameterDisplay(index, static_cast<char*>(ptr));
+        if (ptr)
+            getParameterDisplay(index, static_cast<char*>(ptr));
         return 0;
     case effGetParamName:
-        if (!ptr || !parameterInRange)
-            return emptyText(ptr);
-        getParameterName(index, static_cast<char*>(ptr));
+        if (ptr)
+            getParameterName(index, static_cast<char*>(ptr));
         return 0;
     case effSetSampleRate:
-        // A rate of zero, below zero or not a number has no meaning: it is ignored.
-        if (std::isfinite(opt) && opt > 0.0f)
-            setSampleRate(opt);
+        setSampleRate(opt);
         return 0;
     case effSetBlockSize:
         setBlockSize((VstInt32)value);
@@ -233,9 +224,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effGetChunk:
         return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
     case effSetChunk:
-        if (!ptr || value < 0 || (uint64_t)value > (uint64_t)INT32_MAX)
-            return 0;
-        return setChunk(ptr, (VstInt32)value, index != 0);
+        return ptr ? setChunk(ptr, saturatedInt32(value), index != 0) : 0;
     default:
         return 0;
     }
@@ -267,9 +256,9 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     case effGetNumProgramCategories:
         return getNumCategories();
     case effGetProgramNameIndexed:
-        if (!ptr || index < 0 || index >= numPrograms)
-            return emptyText(ptr);
-        return getProgramNameIndexed((VstInt32)value, index, static_cast<char*>(ptr)) ? 1 : 0;
+        if (!ptr)
+            return 0;
+        return getProgramNameIndexed(saturatedInt32(value), index, static_cast<char*>(ptr)) ? 1 : 0;
     case effGetPlugCategory:
         return getPlugCategory();
     case effGetEffectName:

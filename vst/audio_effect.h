@@ -56,17 +56,21 @@ public:
         return effect ? static_cast<AudioEffect*>(effect->object) : nullptr;
     }
 
-    // Opcode entry, on whatever thread the host sends the opcode from. Checks pointers and
-    // indices before calling the operations below, so they see only what they can act on.
+    // Opcode entry, on whatever thread the host sends the opcode from. Turns each opcode into
+    // the operation below with every index and value as the host gave it (converted to the
+    // operation's types, saturating); only a missing buffer is answered here, with 0, since no
+    // operation could write into it. What an index or value means is the plug-in's to say.
     virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                  float opt);
 
     // --- Called by the host (thread named per operation) ---
-    virtual void open() {}                         // UI thread
-    virtual void close() {}                        // UI thread
-    virtual void suspend() {}                      // UI thread, processing off
-    virtual void resume() {}                       // UI thread, processing off
-    virtual void setSampleRate(float sampleRate);  // UI thread, processing off
+    virtual void open() {}    // UI thread
+    virtual void close() {}   // UI thread
+    virtual void suspend() {} // UI thread, processing off
+    virtual void resume() {}  // UI thread, processing off
+    // UI thread, processing off; the rate as the host sends it, whatever its value. The plug-in
+    // keeps the rate it works at.
+    virtual void setSampleRate(float /*sampleRate*/) {}
     virtual void setBlockSize(VstInt32 blockSize); // UI thread, processing off
     // Audio thread: overwrite (processReplacing) or add into (process) the outputs.
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) = 0;
@@ -76,11 +80,12 @@ public:
                                         VstInt32 /*sampleFrames*/) {}
     virtual void setParameter(VstInt32 /*index*/, float /*value*/) {} // any thread
     virtual float getParameter(VstInt32 /*index*/) { return 0; }      // any thread
-    // UI thread; program is within 0..numPrograms-1 when it comes through the dispatcher.
-    virtual void setProgram(VstInt32 program) { curProgram = program; }
-    virtual VstInt32 getProgram() { return curProgram; } // UI thread
+    // UI thread; program is any number the host sends (saturated to VstInt32): the plug-in,
+    // which keeps its current program, decides what it means.
+    virtual void setProgram(VstInt32 /*program*/) {}
+    virtual VstInt32 getProgram() { return 0; } // UI thread
     // UI thread; the texts are never null when they come through the dispatcher, and the
-    // parameter index is within 0..numParams-1.
+    // parameter index is any index the host asks for.
     virtual void setProgramName(char* /*name*/) {}
     virtual void getProgramName(char* name) { *name = 0; }
     virtual void getParameterLabel(VstInt32 /*index*/, char* label) { *label = 0; }
@@ -106,7 +111,6 @@ public:
     VstInt32 getMasterVersion();
     audioMasterCallback getAudioMaster() const { return audioMaster; }
 
-    float getSampleRate() const { return sampleRate; }
     VstInt32 getBlockSize() const { return blockSize; }
 
     // --- Set-up of the record, called by the plug-in's constructor ---
@@ -129,11 +133,7 @@ protected:
 
     audioMasterCallback audioMaster;
     AEffEditor* editor = nullptr;
-    float sampleRate = 44100.0f;
     VstInt32 blockSize = 1024;
-    VstInt32 numPrograms;
-    VstInt32 numParams;
-    VstInt32 curProgram = 0;
     AEffect cEffect;
 };
 
@@ -149,7 +149,7 @@ public:
     // it came, so it may be null.
     virtual VstInt32 processEvents(VstEvents* /*events*/) { return 0; }
     // The rest run on the UI thread (or a host's scanning thread). Text buffers are never null;
-    // index is within 0..numPrograms-1 for getProgramNameIndexed.
+    // index is any program number the host asks for.
     virtual bool getProgramNameIndexed(VstInt32 /*category*/, VstInt32 /*index*/, char* /*text*/) {
         return false;
     }

@@ -64,7 +64,6 @@ void CTavornVst::resume() {
 }
 
 void CTavornVst::setSampleRate(float newRate) {
-    AudioEffectX::setSampleRate(newRate);
     pluginModel.engine().setSampleRate(newRate);
 }
 

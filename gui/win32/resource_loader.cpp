@@ -4,7 +4,7 @@
 
 #include "gui/bitmap.h"
 #include "gui/win32/top_down_dib.h"
-#include "plugin/entry/module_handle.h"
+#include "gui/win32/module_handle.h"
 
 bool loadBitmapResource(int id, CPixelBuffer& out) {
     HINSTANCE module = static_cast<HINSTANCE>(tavornModuleHandle());

@@ -6,7 +6,7 @@
 #include "gui/frame.h"
 #include "gui/gui_editor.h"
 #include "gui/win32/top_down_dib.h"
-#include "plugin/entry/module_handle.h"
+#include "gui/win32/module_handle.h"
 
 namespace {
 

@@ -23,6 +23,7 @@ public:
     void present(const CRect& area) override;
     void handleEvents() override;
     CTextPainter& textPainter() override { return painter; }
+    uintptr_t nativeWindow() const override { return window; }
 
 private:
     CX11Window(CFrame* frame, Display* display, Window window, XImage* image);

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "engine/float_mode_guard.h"
-#include "plugin/entry/module_handle.h"
 #include "vst/tavorn_vst.h"
 
 #ifdef TAVORN_WITH_EDITOR
@@ -11,6 +10,7 @@
 #endif
 
 #ifdef _WIN32
+#include "gui/win32/module_handle.h"
 #include <windows.h>
 #define TAVORN_EXPORT
 #else
@@ -54,7 +54,7 @@ extern "C" TAVORN_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback 
 // Windows exports main through the .def file (main=VSTPluginMain).
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
     if (reason == DLL_PROCESS_ATTACH)
-        setTavornModuleHandle(instance);
+        setTavornModuleHandle(instance); // the editor loads its bitmaps from the DLL's resources
     return TRUE;
 }
 #else

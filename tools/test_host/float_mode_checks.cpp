@@ -58,6 +58,8 @@ const CHostFloatMode kDelphiMode = {"unmasked invalid, zero-divide, overflow", 0
 const CHostFloatMode kTowardZero = {"round toward zero", 0x7F80, 0x0F7F};
 const CHostFloatMode kDownward = {"round down", 0x3F80, 0x077F};
 const CHostFloatMode kUpward = {"round up", 0x5F80, 0x0B7F};
+// The x87 precision Windows gives a thread (53 bits) instead of the C runtime's 64.
+const CHostFloatMode kDoublePrecision = {"53-bit x87 precision", 0x1F80, 0x027F};
 
 // Runs one call of the host into the plug-in under mode and tells whether the plug-in handed the
 // mode back unchanged. Only the call runs under mode, none of the checking.
@@ -230,9 +232,17 @@ std::vector<unsigned char> storedUnder(const CPluginLibrary& library, CModeRunne
 
 } // namespace
 
-void checkHostFloatModes(const CPluginLibrary& library, CCheckReport& report) {
+void checkHostFloatModes(const char* path, CCheckReport& report) {
     std::printf("# host mode: MXCSR 0x%04x, x87 control word 0x%04x\n", kStartMode.mxcsr,
                 kStartMode.x87);
+    // Loading runs the library's start-up code in the host's mode too.
+    CPluginLibrary library;
+    bool loaded = false;
+    CModeRunner loading(kDelphiMode);
+    loading([&] { loaded = library.load(path); });
+    if (!report.check(loaded, std::string("load ") + path + " under " + kDelphiMode.name,
+                      library.error()))
+        return;
     {
         CModeRunner run(kDelphiMode);
         const std::vector<float> samples = hostileSession(library, run);
@@ -246,7 +256,8 @@ void checkHostFloatModes(const CPluginLibrary& library, CCheckReport& report) {
 
     CModeRunner reference(kStartMode);
     const std::vector<unsigned char> expected = storedUnder(library, reference);
-    for (const CHostFloatMode& mode : {kTowardZero, kDownward, kUpward, kDelphiMode}) {
+    for (const CHostFloatMode& mode :
+         {kTowardZero, kDownward, kUpward, kDelphiMode, kDoublePrecision}) {
         CModeRunner run(mode);
         const std::vector<unsigned char> stored = storedUnder(library, run);
         size_t differing = 0;

@@ -192,6 +192,7 @@ int main(int argc, char** argv) {
         if (loadOrReport(library, argv[2], report)) {
             checkTavornInterface(library, expectEditor, report);
             checkIdentityTexts(library, report);
+            checkInstrumentAnswers(library, report);
         }
         return report.finish();
     }
@@ -207,8 +208,7 @@ int main(int argc, char** argv) {
         return report.finish();
     }
     if (command == "fpmodes") {
-        if (loadOrReport(library, argv[2], report))
-            checkHostFloatModes(library, report);
+        checkHostFloatModes(argv[2], report);
         return report.finish();
     }
     if (command == "levels") {

@@ -189,10 +189,10 @@ void checkParameters(CPluginInstance& plugin, CCheckReport& report) {
     for (VstInt32 index : {-1, 64, 1000, INT_MAX, INT_MIN}) {
         plugin.setParameter(index, 0.5f);
         outOfRangeQuiet = outOfRangeQuiet && plugin.getParameter(index) == 0.0f &&
-                          plugin.text(effGetParamName, index).empty() &&
-                          plugin.text(effGetParamDisplay, index).empty();
+                          plugin.text(effGetParamName, index) == "Unknown" &&
+                          plugin.text(effGetParamDisplay, index) == "Unknown";
     }
-    report.check(outOfRangeQuiet, "out-of-range parameter indices read 0 and empty texts");
+    report.check(outOfRangeQuiet, "out-of-range parameter indices read 0 and \"Unknown\"");
 }
 
 void checkPrograms(CPluginInstance& plugin, CCheckReport& report) {

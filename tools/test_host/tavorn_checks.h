@@ -12,6 +12,10 @@ void checkTavornInterface(const CPluginLibrary& library, bool expectEditor, CChe
 // The name, vendor and product write only the text and its terminator; parameter texts 9 bytes.
 void checkIdentityTexts(const CPluginLibrary& library, CCheckReport& report);
 
+// Parameter indices and program numbers outside the instrument's ranges get its own answers:
+// "Unknown" names and displays, empty labels, and a refused indexed name that writes nothing.
+void checkInstrumentAnswers(const CPluginLibrary& library, CCheckReport& report);
+
 // A note's envelope, LFO, arpeggio and glide last as long in seconds at 48000 Hz as at 44100 Hz
 // after the rate changes on an instance set up at 44100 Hz.
 void checkRateIndependence(const CPluginLibrary& library, CCheckReport& report);
@@ -20,10 +24,10 @@ void checkRateIndependence(const CPluginLibrary& library, CCheckReport& report);
 // host's values are limited to 0..1, loaded ones keep their bytes and play as 0.
 void checkHostileLevels(const CPluginLibrary& library, CCheckReport& report);
 
-// Under the floating-point modes hosts really use (exceptions unmasked, other rounding
-// directions): no trap, finite output, the host's mode handed back after every call, and every
-// stored record, reading and display text as under round to nearest.
-void checkHostFloatModes(const CPluginLibrary& library, CCheckReport& report);
+// Loaded and driven under the floating-point modes hosts really use (exceptions unmasked, other
+// rounding directions): no trap, finite output, the host's mode handed back after every call, and
+// every stored record, reading and display text as under round to nearest.
+void checkHostFloatModes(const char* path, CCheckReport& report);
 
 // Instances sweeping many sample rates keep only the table sets of the rates in use (and one
 // unused); instances at one rate share a set.

@@ -1,4 +1,4 @@
-#include "plugin/entry/module_handle.h"
+#include "gui/win32/module_handle.h"
 
 #ifdef _WIN32
 #include <windows.h>
