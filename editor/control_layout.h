@@ -7,6 +7,9 @@
 
 #include "gui/geometry.h"
 
+// Sizes at 1x, in window pixels; at a larger scale every one grows by its factor.
+constexpr int kEditorWidth = 868; // the window, and the background picture
+constexpr int kEditorHeight = 444;
 constexpr int kKnobSize = 48;    // a knob and each frame of the knob strip are square
 constexpr int kKnobFrames = 270; // frames of the knob strip, from the minimum to the maximum
 constexpr int kSwitchWidth = 48;

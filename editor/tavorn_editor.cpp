@@ -5,60 +5,82 @@
 #include "gui/frame.h"
 #include "gui/knob.h"
 #include "gui/on_off_button.h"
+#include "gui/platform_window.h"
 #include "resources/bitmap_ids.h"
 
-CTavornEditor::CTavornEditor(CEditController& controller) : controller(controller) {
-    backgroundBitmap = new CBitmap(kBackgroundBitmapId);
-}
+CTavornEditor::CTavornEditor(CEditController& controller) : controller(controller) {}
 
 CTavornEditor::~CTavornEditor() {
     if (frame)
         close();
-    backgroundBitmap->forget();
+    if (backgroundBitmap)
+        backgroundBitmap->forget();
+}
+
+CUiScale CTavornEditor::getScale() const {
+    if (frame)
+        return frame->getScale();
+    if (!scaleExpected) {
+        expectedScale = wantedUiScale(nullptr);
+        scaleExpected = true;
+    }
+    return expectedScale;
 }
 
 CRect CTavornEditor::getSize() const {
-    return {0, 0, backgroundBitmap->getWidth(), backgroundBitmap->getHeight()};
+    return sizeAt(getScale());
 }
 
 bool CTavornEditor::open(void* parentWindow) {
     std::lock_guard<CUiLock> lock(uiLock);
     if (frame)
         close();
-    CFrame* newFrame = new CFrame(getSize(), parentWindow, this);
+    CUiScale scale = wantedUiScale(parentWindow);
+    CFrame* newFrame = new CFrame(sizeAt(scale), parentWindow, this, scale);
     if (!newFrame->isOpen()) {
         delete newFrame;
         return false;
     }
     CGuiEditor::open(parentWindow);
     frame = newFrame;
+    parent = parentWindow;
+    takeBitmaps(scale);
     frame->setBackground(backgroundBitmap);
-    if (!knobBitmap)
-        knobBitmap = new CBitmap(kKnobBitmapId);
-    if (!switchBitmap)
-        switchBitmap = new CBitmap(kSwitchBitmapId);
     // Values recorded for an earlier window are dropped: every value is read afresh here.
     for (std::atomic<bool>& pending : pendingFlags)
         pending = false;
-    createControls();
+    createControls(scale);
     controller.setListener(this);
     for (int i = 0; i < kNumEditorParameters; ++i)
         applyParameter(i, controller.getValue(i));
     return true;
 }
 
-void CTavornEditor::createControls() {
+void CTavornEditor::takeBitmaps(CUiScale scale) {
+    int backgroundId = bitmapIdAt(kBackgroundBitmapId, scale.step());
+    if (!backgroundBitmap || backgroundBitmap->getResourceId() != backgroundId) {
+        if (backgroundBitmap)
+            backgroundBitmap->forget();
+        backgroundBitmap = CBitmap::shared(backgroundId);
+    }
+    knobBitmap = CBitmap::shared(bitmapIdAt(kKnobBitmapId, scale.step()));
+    switchBitmap = CBitmap::shared(bitmapIdAt(kSwitchBitmapId, scale.step()));
+}
+
+void CTavornEditor::createControls(CUiScale scale) {
     for (const ControlPlace& place : kControlPlaces) {
         int index = place.parameter;
+        CRect rect = scale.rect(place.rect);
         if (place.isSwitch) {
-            switches[index] = new COnOffButton(place.rect, this, index, switchBitmap, 0);
+            switches[index] = new COnOffButton(rect, this, index, switchBitmap, 0);
             frame->addView(switches[index]);
         } else {
-            auto* knob = new CAnimKnob(place.rect, this, index, kKnobFrames, kKnobSize, knobBitmap);
+            auto* knob =
+                new CAnimKnob(rect, this, index, kKnobFrames, scale.pixels(kKnobSize), knobBitmap);
             knob->setZoomFactor(kZoomFactor);
             knobs[index] = knob;
             frame->addView(knob);
-            labels[index] = new CLabel(labelRectOf(place.rect));
+            labels[index] = new CLabel(scale.rect(labelRectOf(place.rect)));
             frame->addView(labels[index]);
         }
     }
@@ -79,6 +101,7 @@ void CTavornEditor::close() {
     if (switchBitmap)
         switchBitmap->forget();
     knobBitmap = switchBitmap = nullptr;
+    scaleExpected = false; // the next open, or getSize, asks the system again
 }
 
 void CTavornEditor::parameterChanged(int index, float value) {
@@ -94,7 +117,18 @@ void CTavornEditor::parameterChanged(int index, float value) {
     anyPending.store(true, std::memory_order_release);
 }
 
+void CTavornEditor::followDpiChange() {
+    CPlatformWindow* window = frame->getPlatformWindow();
+    if (!window || !window->takeDpiChange() || wantedUiScale(parent) == frame->getScale())
+        return;
+    if (!open(parent))
+        return;
+    CRect size = getSize();
+    uiLock.post([this, size] { controller.sizeChanged(size.width(), size.height()); });
+}
+
 void CTavornEditor::idleWork() {
+    followDpiChange();
     if (!anyPending.exchange(false, std::memory_order_acquire))
         return;
     for (int i = 0; i < kNumEditorParameters; ++i)

@@ -1,7 +1,17 @@
-// The instrument's editor: a fixed 868 x 444 window with the background picture, 56 knobs with
-// their value labels and 8 on/off switches, one control per parameter, tagged with the
-// parameter index. Moving a control is a change the user made through the edit controller;
-// every change the controller reports shows on its control and label at the next idle.
+// The instrument's editor: an 868 x 444 window at 1x (1302 x 666 at 1.5x, 1736 x 888 at 2x, the
+// scale the system asks for) with the background picture, 56 knobs with their value labels and
+// 8 on/off switches, one control per parameter, tagged with the parameter index. Moving a
+// control is a change the user made through the edit controller; every change the controller
+// reports shows on its control and label at the next idle.
+//
+// Its bitmaps are the process's shared ones (CBitmap::shared), taken at open: nothing is
+// decoded before the first open. The knob strip and the switch are given back at every close;
+// the background is kept from the first open until the editor is destroyed (or another scale
+// opens), so reopening decodes nothing while any editor of the process holds the pictures.
+//
+// When the system says the window's DPI changed (Windows, on a move to another monitor), the
+// next idle builds the window again at the scale now asked for and tells the controller of the
+// new size.
 #pragma once
 
 #include <atomic>
@@ -10,6 +20,7 @@
 #include "editor/edit_controller.h"
 #include "gui/control.h"
 #include "gui/gui_editor.h"
+#include "gui/ui_scale.h"
 
 class CBitmap;
 class CLabel;
@@ -21,8 +32,11 @@ public:
     explicit CTavornEditor(CEditController& controller);
     ~CTavornEditor() override;
 
-    // The window's size: the background picture's.
+    // The window's size in screen pixels: that of the open window, else the one the next open
+    // is expected to make (decided once until then).
     CRect getSize() const;
+    // The scale of the open window, else the one the next open is expected to use.
+    CUiScale getScale() const;
     // Fails (false) when no window can be made, e.g. without a display.
     bool open(void* parentWindow) override;
     void close() override;
@@ -37,6 +51,7 @@ public:
     CControl* getKnob(int index) const { return inRange(index) ? knobs[index] : nullptr; }
     CControl* getSwitch(int index) const { return inRange(index) ? switches[index] : nullptr; }
     CLabel* getLabel(int index) const { return inRange(index) ? labels[index] : nullptr; }
+    // Null before the first open.
     CBitmap* getBackgroundBitmap() const { return backgroundBitmap; }
 
 protected:
@@ -44,13 +59,22 @@ protected:
 
 private:
     static bool inRange(int index) { return (unsigned)index < kNumEditorParameters; }
+    static CRect sizeAt(CUiScale scale) {
+        return {0, 0, scale.pixels(kEditorWidth), scale.pixels(kEditorHeight)};
+    }
     // The parameter a control's tag names, or -1 for none (a tag above 63 taken as unsigned).
     static int parameterOf(const CControl* control);
-    void createControls();
+    void followDpiChange();
+    void takeBitmaps(CUiScale scale);
+    void createControls(CUiScale scale);
     void applyParameter(int index, float value);
     void refreshLabel(int index);
 
     CEditController& controller;
+    // What the host was told by getSize while closed, until the next open or close decides again.
+    mutable CUiScale expectedScale;
+    mutable bool scaleExpected = false;
+    void* parent = nullptr; // of the open window
     CBitmap* backgroundBitmap = nullptr;
     CBitmap* knobBitmap = nullptr;
     CBitmap* switchBitmap = nullptr;

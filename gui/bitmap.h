@@ -1,28 +1,38 @@
-// A picture loaded from one of the module's bitmap resources, shared by reference count: each
-// user calls remember() and forget(); the last forget() deletes it.
+// A picture from one of the module's bitmap resources, decoded once for the whole process and
+// shared by every editor in it: shared() hands out the bitmap with a reference for the caller
+// and decodes it only when no one holds it yet; remember() and forget() take and give back
+// further references, and the last forget() frees the pixels. One lock guards the counts and
+// the table of shared bitmaps, so editors on different threads may take and drop them.
 #pragma once
 
 #include "gui/pixel_buffer.h"
 
 class CBitmap {
 public:
-    // Loads resource resourceId; isLoaded() tells whether that worked. The count starts at 1.
-    explicit CBitmap(int resourceId);
+    // Bitmap resource resourceId with one reference for the caller; isLoaded() tells whether
+    // the module has it.
+    static CBitmap* shared(int resourceId);
+    // How many bitmaps the process holds decoded now.
+    static int decodedCount();
+
     CBitmap(const CBitmap&) = delete;
     CBitmap& operator=(const CBitmap&) = delete;
 
-    void remember() { ++references; }
+    void remember();
     void forget();
-    int getReferences() const { return references; }
+    int getReferences() const;
 
+    int getResourceId() const { return resourceId; }
     bool isLoaded() const { return !pixels.isEmpty(); }
     int getWidth() const { return pixels.width(); }
     int getHeight() const { return pixels.height(); }
     const CPixelBuffer& getPixels() const { return pixels; }
 
 private:
+    explicit CBitmap(int resourceId);
     ~CBitmap() = default;
 
+    const int resourceId;
     int references = 1;
     CPixelBuffer pixels;
 };

@@ -11,7 +11,7 @@ void CDrawContext::setFont(CFontId font) {
     if (font == currentFont)
         return;
     currentFont = font;
-    textPainter.selectFont(font);
+    textPainter.selectFont(font, scale);
 }
 
 void CDrawContext::setFontColor(CColor colour) {

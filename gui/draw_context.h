@@ -10,14 +10,16 @@ class CBitmap;
 
 class CDrawContext {
 public:
-    CDrawContext(CPixelBuffer& target, CTextPainter& textPainter)
-        : target(target), textPainter(textPainter) {}
+    // Text is drawn at scale, the frame's.
+    CDrawContext(CPixelBuffer& target, CTextPainter& textPainter, CUiScale scale = {})
+        : target(target), textPainter(textPainter), scale(scale) {}
 
     void setFillColor(CColor colour) { fillColour = colour; }
     // Fills the inside of rect, leaving out its top row and left column (the line of a frame
     // drawn around it).
     void fillRect(const CRect& rect);
-    // Selects a standard font; the painter is asked only when the font differs from the last.
+    // Selects a standard font at the context's scale; the painter is asked only when the font
+    // differs from the last.
     void setFont(CFontId font);
     void setFontColor(CColor colour);
     // Text centred both ways on one line, clipped to rect (shifted by the drawing offset).
@@ -31,6 +33,7 @@ public:
 private:
     CPixelBuffer& target;
     CTextPainter& textPainter;
+    CUiScale scale;
     CColor fillColour;
     int currentFont = -1;
 };

@@ -4,11 +4,11 @@
 #include "gui/control.h"
 #include "gui/platform_window.h"
 
-CFrame::CFrame(const CRect& size, void* parent, CGuiEditor* editor)
-    : size(size), editor(editor), backBuffer(size.width(), size.height()) {
+CFrame::CFrame(const CRect& size, void* parent, CGuiEditor* editor, CUiScale scale)
+    : size(size), editor(editor), scale(scale), backBuffer(size.width(), size.height()) {
     window = createPlatformWindow(this, parent);
     if (window)
-        context = new CDrawContext(backBuffer, window->textPainter());
+        context = new CDrawContext(backBuffer, window->textPainter(), scale);
 }
 
 CFrame::~CFrame() {

@@ -8,6 +8,7 @@
 #include "gui/draw_context.h"
 #include "gui/geometry.h"
 #include "gui/pixel_buffer.h"
+#include "gui/ui_scale.h"
 
 class CGuiEditor;
 class CBitmap;
@@ -19,8 +20,9 @@ enum CKnobMode : int { kCircularMode = 0, kRelativCircularMode = 1, kLinearMode 
 
 class CFrame {
 public:
-    // Opens the platform window inside parent; isOpen() tells whether that worked.
-    CFrame(const CRect& size, void* parent, CGuiEditor* editor);
+    // Opens the platform window inside parent; isOpen() tells whether that worked. size is in
+    // screen pixels; scale says how large the controls and their text are drawn.
+    CFrame(const CRect& size, void* parent, CGuiEditor* editor, CUiScale scale = {});
     ~CFrame(); // deletes every control
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;
@@ -30,6 +32,7 @@ public:
     // Takes ownership of control.
     void addView(CControl* control);
     CGuiEditor* getEditor() const { return editor; }
+    CUiScale getScale() const { return scale; }
     // How the knobs follow a drag (CKnobMode); linear in a new frame.
     void setKnobMode(int mode) { knobMode = mode; }
     int getKnobMode() const { return knobMode; }
@@ -64,6 +67,7 @@ private:
 
     CRect size;
     CGuiEditor* editor;
+    CUiScale scale;
     int knobMode = kLinearMode;
     CBitmap* background = nullptr;
     std::vector<CControl*> views;

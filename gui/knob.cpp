@@ -28,6 +28,10 @@ int CKnob::knobMode() const {
     return frame ? frame->getKnobMode() : kLinearMode;
 }
 
+float CKnob::scaleFactor() const {
+    return frame ? frame->getScale().factor() : 1.0f;
+}
+
 float CKnob::angleToValue(CPoint where) const {
     double cx = (size.left + size.right) / 2.0;
     double cy = (size.top + size.bottom) / 2.0;
@@ -91,7 +95,8 @@ void CKnob::onMouseMoved(CPoint where, int buttons) {
     if (((buttons & kShift) != 0) != fine)
         startLinear(lastPoint, buttons);
     lastPoint = where;
-    float range = fine ? kLinearRange * zoomFactor : kLinearRange;
+    // The same hand movement on screen at every scale: the range is in design pixels.
+    float range = (fine ? kLinearRange * zoomFactor : kLinearRange) * scaleFactor();
     float delta = (float)((dragStart.y - where.y) + (where.x - dragStart.x));
     float v = clamp01(startValue + delta / range);
     if (v != value)

@@ -1,7 +1,8 @@
 // Rotary knobs. CKnob holds the interaction: a drag up or right raises the value linearly over
-// 200 pixels (200 x zoom with Shift), or, with Alt or in a circular knob mode, the value
-// follows the mouse's angle over a 270-degree arc; Ctrl-click gives 0.5; the wheel and the
-// arrow keys step by 0.1 (0.01 with Shift). CAnimKnob draws a frame of a bitmap strip.
+// 200 pixels of the 1x design (200 x zoom with Shift; on screen times the frame's scale), or, with
+// Alt or in a circular knob mode, the value follows the mouse's angle over a 270-degree arc;
+// Ctrl-click gives 0.5; the wheel and the arrow keys step by 0.1 (0.01 with Shift). CAnimKnob draws
+// a frame of a bitmap strip.
 #pragma once
 
 #include "gui/control.h"
@@ -9,7 +10,7 @@
 
 class CKnob : public CControl {
 public:
-    static constexpr float kLinearRange = 200.0f; // pixels for the whole range
+    static constexpr float kLinearRange = 200.0f; // pixels at 1x for the whole range
     static constexpr float kArcDegrees = 270.0f;  // from lower left to lower right
     static constexpr float kStep = 0.1f;
     static constexpr float kFineStep = 0.01f;
@@ -35,6 +36,7 @@ public:
 
 private:
     int knobMode() const;
+    float scaleFactor() const;
     void startLinear(CPoint where, int buttons);
     void changeTo(float newValue);
     void step(float amount);

@@ -4,6 +4,7 @@
 
 #include "gui/geometry.h"
 #include "gui/pixel_buffer.h"
+#include "gui/ui_scale.h"
 
 // The toolkit's standard fonts, by number.
 enum CFontId : int {
@@ -12,7 +13,7 @@ enum CFontId : int {
     kNormalFontBig,
     kNormalFont,
     kNormalFontSmall,
-    kNormalFontSmaller, // Arial, 10 pixels: the value labels' font
+    kNormalFontSmaller, // Arial, 10 pixels at 1x: the value labels' font
     kNormalFontVerySmall,
     kSymbolFont,
 };
@@ -20,7 +21,8 @@ enum CFontId : int {
 class CTextPainter {
 public:
     virtual ~CTextPainter() = default;
-    virtual void selectFont(CFontId font) = 0;
+    // A standard font at the editor's scale (its height grows by the scale's factor).
+    virtual void selectFont(CFontId font, CUiScale scale) = 0;
     virtual void setTextColor(CColor colour) = 0;
     // Draws the text centred both ways on one line, clipped to area, into target; an
     // ampersand is shown as itself.

@@ -35,6 +35,13 @@ public:
         status.store(Status::kReady, std::memory_order_release);
     }
 
+    // Returns once the audio thread is not copying a state out (a save waits for that, so that
+    // it does not read a bank half loaded).
+    void waitWhileTaken() const {
+        while (status.load(std::memory_order_acquire) == Status::kTaking)
+            std::this_thread::yield();
+    }
+
     // A copy of the waiting state, for saving before the audio thread took it; false if none.
     bool peek(RestoredState& copy) {
         Status expected = Status::kReady;

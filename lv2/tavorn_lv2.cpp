@@ -171,6 +171,7 @@ void CTavornLv2::applyRestored(const RestoredState& restored) {
 
 LV2_State_Status CTavornLv2::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
     CFloatModeGuard floatMode(CFloatModeGuard::Denormals::kKept);
+    stateSlot.waitWhileTaken();
     void* data = nullptr;
     pluginModel.getChunk(&data, false);
     const void* bank = data;

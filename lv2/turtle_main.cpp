@@ -21,7 +21,6 @@
 namespace {
 
 constexpr const char* kPrefixes = R"(@prefix atom: <http://lv2plug.in/ns/ext/atom#> .
-@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .
 @prefix doap: <http://usefulinc.com/ns/doap#> .
 @prefix foaf: <http://xmlns.com/foaf/0.1/> .
 @prefix lv2: <http://lv2plug.in/ns/lv2core#> .
@@ -126,8 +125,8 @@ std::string pluginTurtle(const SynthProgram& defaults, bool withUi) {
         << "  doap:maintainer [ foaf:name \"Brumek Software\" ] ;\n"
         << "  lv2:minorVersion 0 ;\n  lv2:microVersion 0 ;\n"
         << "  lv2:requiredFeature urid:map ;\n"
-        << "  lv2:optionalFeature lv2:hardRTCapable , opts:options , bufsz:boundedBlockLength , "
-           "state:threadSafeRestore ;\n"
+        // The engine renders blocks of any length, so it needs no block length from options.
+        << "  lv2:optionalFeature lv2:hardRTCapable , state:threadSafeRestore ;\n"
         << "  lv2:extensionData state:interface , work:interface ;\n";
     if (withUi)
         out << "  ui:ui <" << kLv2UiUri << "> ;\n";

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
-"""Draws the editor's three bitmaps and the glyph atlas of its value labels.
+"""Draws the editor's bitmaps at 1x, 1.5x and 2x and the glyph atlases of its value labels.
 
 Run with Debian's python3 (python3-pil) and fonts-liberation installed:
     /usr/bin/python3 resources/draw_bitmaps.py
-Writes background.bmp, knob.bmp, switch.bmp (the resources that bitmap_ids.h numbers) and
-label_font.cpp next to this script, or into --out DIR. The controls' places, kinds and captions
-come from the editor's layout table (editor/control_layout.cpp). The output is committed, so a
-build needs no generator; a test draws it again and compares.
+Writes background.bmp, knob.bmp, switch.bmp (1x), the same names with _150 and _200 for 1.5x
+and 2x (the resources that bitmap_ids.h numbers), and label_font.cpp next to this script, or
+into --out DIR. Everything is drawn as vectors at each scale, not scaled from the 1x pictures.
+The controls' places, kinds and captions come from the editor's layout table
+(editor/control_layout.cpp). The output is committed, so a build needs no generator; a test
+draws it again and compares.
 """
 import argparse
 import math
@@ -29,7 +31,6 @@ BLACK_BOX = (4, 2, 4)
 DIM_BLUE = (124, 146, 196)
 CAPTION_BLUE = (36, 54, 112)
 
-WIDTH, HEIGHT = 868, 444
 SUPERSAMPLE = 4
 
 TITLE = "TavornMicro"
@@ -76,10 +77,11 @@ def read_sizes():
     with open(os.path.join(LAYOUT_DIR, "control_layout.h")) as f:
         header = f.read()
     return [int(re.search(r"constexpr int %s = (\d+);" % name, header).group(1))
-            for name in ("kKnobSize", "kKnobFrames", "kSwitchWidth", "kSwitchHeight")]
+            for name in ("kEditorWidth", "kEditorHeight", "kKnobSize", "kKnobFrames",
+                         "kSwitchWidth", "kSwitchHeight")]
 
 
-KNOB_SIZE, KNOB_FRAMES, SWITCH_W, SWITCH_H = read_sizes()
+WIDTH, HEIGHT, KNOB_SIZE, KNOB_FRAMES, SWITCH_W, SWITCH_H = read_sizes()
 CONTROLS = read_controls()
 
 KEY_COLOURS = [PANEL, DARK, KNOB_BORDER, WHITE, PURE_WHITE, BLACK_BOX, DIM_BLUE, CAPTION_BLUE,
@@ -123,15 +125,35 @@ def font(path, size):
     return ImageFont.truetype(path, size)
 
 
+class Scale:
+    """Takes the 1x design's pixels to one scale's. Positions round to the nearest pixel, and a
+    1x box (inclusive corners) becomes the scaled pixels of the area it covers, so that boxes
+    that touch at 1x touch at every scale. At 1x every value stays what it is."""
+
+    def __init__(self, factor, suffix):
+        self.factor = factor
+        self.suffix = suffix  # of the file names: background.bmp, background_150.bmp, ...
+
+    def px(self, v):
+        return int(math.floor(v * self.factor + 0.5))
+
+    def box(self, x0, y0, x1, y1):
+        return (self.px(x0), self.px(y0), self.px(x1 + 1) - 1, self.px(y1 + 1) - 1)
+
+
+SCALES = [Scale(1.0, ""), Scale(1.5, "_150"), Scale(2.0, "_200")]
+
+
 def centred_text(draw, box, text, fnt, colour):
     x0, y0, x1, y1 = box  # inclusive
     draw.text(((x0 + x1 + 1) / 2, (y0 + y1 + 1) / 2), text, font=fnt, fill=colour, anchor="mm")
 
 
-def draw_knob(angle_degrees):
-    """One 48 x 48 knob frame with its pointer at angle_degrees clockwise from straight up."""
-    s = SUPERSAMPLE
-    size = KNOB_SIZE * s
+def draw_knob(sc, angle_degrees):
+    """One knob frame with its pointer at angle_degrees clockwise from straight up."""
+    s = SUPERSAMPLE * sc.factor
+    knob_size = sc.px(KNOB_SIZE)
+    size = knob_size * SUPERSAMPLE
     img = Image.new("RGB", (size, size), PANEL)
     d = ImageDraw.Draw(img)
     c = size / 2
@@ -146,11 +168,11 @@ def draw_knob(angle_degrees):
         d.line((c + dx * r0, c + dy * r0, c + dx * r1, c + dy * r1), fill=WHITE, width=width)
 
     for k in range(11):
-        ray(-135 + 27 * k, 18 * s, 21 * s, 3 * s // 2)
-    ray(angle_degrees, 15.5 * s, 8.5 * s, 2 * s)
-    img = img.resize((KNOB_SIZE, KNOB_SIZE), Image.Resampling.BOX)
+        ray(-135 + 27 * k, 18 * s, 21 * s, round(3 * s / 2))
+    ray(angle_degrees, 15.5 * s, 8.5 * s, round(2 * s))
+    img = img.resize((knob_size, knob_size), Image.Resampling.BOX)
     d = ImageDraw.Draw(img)
-    d.rectangle((0, 0, KNOB_SIZE - 1, KNOB_SIZE - 1), outline=KNOB_BORDER)
+    d.rectangle((0, 0, knob_size - 1, knob_size - 1), outline=KNOB_BORDER, width=sc.px(1))
     return img
 
 
@@ -158,100 +180,123 @@ def knob_angle(frame):
     return -135.0 + 270.0 * frame / (KNOB_FRAMES - 1)
 
 
-def draw_switch():
-    img = Image.new("RGB", (SWITCH_W, 2 * SWITCH_H), PANEL)
+def draw_switch(sc):
+    w, h = sc.px(SWITCH_W), sc.px(SWITCH_H)
+    img = Image.new("RGB", (w, 2 * h), PANEL)
     d = ImageDraw.Draw(img)
-    fnt = font(SANS_BOLD, 11)
-    d.rectangle((2, 2, SWITCH_W - 3, SWITCH_H - 3), fill=DARK)
-    centred_text(d, (0, 0, SWITCH_W - 1, SWITCH_H - 1), "Off", fnt, DIM_BLUE)
-    top = SWITCH_H
-    d.rectangle((0, top, SWITCH_W - 1, top + SWITCH_H - 1), outline=DARK, width=2)
-    centred_text(d, (0, top, SWITCH_W - 1, top + SWITCH_H - 1), "On", fnt, WHITE)
+    fnt = font(SANS_BOLD, sc.px(11))
+    d.rectangle(sc.box(2, 2, SWITCH_W - 3, SWITCH_H - 3), fill=DARK)
+    centred_text(d, (0, 0, w - 1, h - 1), "Off", fnt, DIM_BLUE)
+    top = h
+    d.rectangle((0, top, w - 1, top + h - 1), outline=DARK, width=sc.px(2))
+    centred_text(d, (0, top, w - 1, top + h - 1), "On", fnt, WHITE)
     return img
 
 
-def draw_background(knob_frame, switch):
-    img = Image.new("RGB", (WIDTH, HEIGHT), PANEL)
+def draw_background(sc, knob_frame, switch):
+    img = Image.new("RGB", (sc.px(WIDTH), sc.px(HEIGHT)), PANEL)
     d = ImageDraw.Draw(img)
-    d.rectangle((0, 0, WIDTH - 1, HEIGHT - 1), outline=DARK, width=2)
+    line = sc.px(2)  # the width of every frame line
+    d.rectangle((0, 0, sc.px(WIDTH) - 1, sc.px(HEIGHT) - 1), outline=DARK, width=line)
 
-    d.rectangle((2, 2, 255, 27), fill=WHITE)
-    centred_text(d, (2, 2, 255, 27), TITLE, font(SANS_BOLD, 20), CAPTION_BLUE)
-    centred_text(d, (2, 32, 255, 47), CREDIT, font(SANS, 11), CAPTION_BLUE)
+    d.rectangle(sc.box(2, 2, 255, 27), fill=WHITE)
+    centred_text(d, sc.box(2, 2, 255, 27), TITLE, font(SANS_BOLD, sc.px(20)), CAPTION_BLUE)
+    centred_text(d, sc.box(2, 32, 255, 47), CREDIT, font(SANS, sc.px(11)), CAPTION_BLUE)
 
-    title_font = font(SANS_BOLD, 12)
+    title_font = font(SANS_BOLD, sc.px(12))
     for caption, x0, y0, x1, y1 in PANELS:
-        d.rectangle((x0, y0, x1, y1), outline=DARK, width=2)
-        bar = (x0 + 2, y0 + 2, x1 - 2, y0 + 19)
+        d.rectangle(sc.box(x0, y0, x1, y1), outline=DARK, width=line)
+        bar = sc.box(x0 + 2, y0 + 2, x1 - 2, y0 + 19)
         d.rectangle(bar, fill=WHITE)
         centred_text(d, bar, caption, title_font, CAPTION_BLUE)
-        d.rectangle((x0 + 4, y0 + 24, x1 - 4, y0 + 35), fill=WHITE)
+        d.rectangle(sc.box(x0 + 4, y0 + 24, x1 - 4, y0 + 35), fill=WHITE)
 
-    caption_font = font(SANS, 9)
+    caption_font = font(SANS, sc.px(9))
+    switch_h = sc.px(SWITCH_H)
     for caption, kind, left, top in CONTROLS:
         if kind == "knob":
             # Dark strip under the knob, black box under its value label.
-            d.rectangle((left, top + 48, left + 47, top + 65), fill=DARK)
-            d.rectangle((left + 2, top + 49, left + 46, top + 63), fill=BLACK_BOX)
-            img.paste(knob_frame, (left, top))
+            d.rectangle(sc.box(left, top + 48, left + 47, top + 65), fill=DARK)
+            d.rectangle(sc.box(left + 2, top + 49, left + 46, top + 63), fill=BLACK_BOX)
+            img.paste(knob_frame, (sc.px(left), sc.px(top)))
         else:
-            frame = switch.crop((0, SWITCH_H, SWITCH_W, 2 * SWITCH_H)) if kind == "on" else \
-                switch.crop((0, 0, SWITCH_W, SWITCH_H))
-            img.paste(frame, (left, top))
-        strip = (left, top - 12, left + 47, top - 1)
+            width = sc.px(SWITCH_W)
+            frame = switch.crop((0, switch_h, width, 2 * switch_h)) if kind == "on" else \
+                switch.crop((0, 0, width, switch_h))
+            img.paste(frame, (sc.px(left), sc.px(top)))
+        strip = sc.box(left, top - 12, left + 47, top - 1)
         d.rectangle(strip, fill=WHITE)
         centred_text(d, strip, caption, caption_font, CAPTION_BLUE)
     return img
 
 
-# --- Glyph atlas of the value labels: Liberation Sans (Arial metrics), 10 pixels per em ---
-GLYPH_W, GLYPH_H = 14, 13
+# --- Glyph atlases of the value labels: Liberation Sans (Arial metrics), 10 pixels per em at
+# 1x, one atlas per scale ---
+GLYPH_W, GLYPH_H = 14, 13  # the cell at 1x
 GLYPH_PEN_X, GLYPH_BASELINE = 2, 9
 FIRST_CHAR, LAST_CHAR = 32, 126
 
 
-def write_glyph_atlas(path):
-    fnt = font(SANS, 10)
-    # Arial's (and Liberation Sans') line metrics at 10 pixels per em, rounded as GDI rounds
-    # them: ascent 1854/2048 em, descent 434/2048 em.
-    ascent, descent = round(10 * 1854 / 2048), round(10 * 434 / 2048)
+def draw_glyph_atlas(sc):
+    """(cell width, cell height, pen x, baseline, ascent, descent, advances, coverage rows)."""
+    em = sc.px(10)
+    fnt = font(SANS, em)
+    cell_w, cell_h = sc.px(GLYPH_W), sc.px(GLYPH_H)
+    pen_x, baseline = sc.px(GLYPH_PEN_X), sc.px(GLYPH_BASELINE)
+    # Arial's (and Liberation Sans') line metrics, rounded as GDI rounds them: ascent
+    # 1854/2048 em, descent 434/2048 em.
+    ascent, descent = round(em * 1854 / 2048), round(em * 434 / 2048)
     rows = []
     advances = []
     for code in range(FIRST_CHAR, LAST_CHAR + 1):
-        img = Image.new("L", (GLYPH_W, GLYPH_H), 0)
-        ImageDraw.Draw(img).text((GLYPH_PEN_X, GLYPH_BASELINE), chr(code), font=fnt, fill=255,
-                                 anchor="ls")
+        left, top, right, bottom = fnt.getbbox(chr(code), anchor="ls")
+        if pen_x + left < 0 or pen_x + right > cell_w or baseline + top < 0 or \
+                baseline + bottom > cell_h:
+            raise SystemExit("glyph %d does not fit its %d x %d cell" % (code, cell_w, cell_h))
+        img = Image.new("L", (cell_w, cell_h), 0)
+        ImageDraw.Draw(img).text((pen_x, baseline), chr(code), font=fnt, fill=255, anchor="ls")
         rows.append(list(img.getdata()))
         advances.append(round(fnt.getlength(chr(code))))
+    return cell_w, cell_h, pen_x, baseline, ascent, descent, advances, rows
+
+
+def write_glyph_atlases(path):
+    atlases = [draw_glyph_atlas(sc) for sc in SCALES]
     with open(path, "w") as out:
-        out.write("// Generated by resources/draw_bitmaps.py: Liberation Sans at 10 pixels per em,\n"
-                  "// anti-aliased coverage of printable ASCII for the value labels.\n")
-        out.write('#include "resources/label_font.h"\n\n')
-        out.write("const LabelFont kLabelFont = {\n")
-        out.write(f"    {ascent}, {descent},\n    {{")
-        out.write(", ".join(str(a) for a in advances))
-        out.write("},\n    {\n")
-        for code, cov in zip(range(FIRST_CHAR, LAST_CHAR + 1), rows):
-            out.write(f"        // {code}\n        {{")
-            out.write(",".join(str(v) for v in cov))
-            out.write("},\n")
-        out.write("    },\n};\n")
+        out.write("// Generated by resources/draw_bitmaps.py: Liberation Sans at 10, 15 and 20 "
+                  "pixels per em,\n// anti-aliased coverage of printable ASCII for the value "
+                  "labels at 1x, 1.5x and 2x.\n")
+        out.write('#include "resources/label_font.h"\n\n// clang-format off\nnamespace {\n')
+        for sc, atlas in zip(SCALES, atlases):
+            out.write(f"\nconst uint8_t kCoverage{sc.px(10)}[] = {{\n")
+            for code, cov in zip(range(FIRST_CHAR, LAST_CHAR + 1), atlas[7]):
+                out.write(f"    // {code}\n    ")
+                out.write(",".join(str(v) for v in cov))
+                out.write(",\n")
+            out.write("};\n")
+        out.write("\n} // namespace\n\nconst LabelFont kLabelFonts[LabelFont::kNumSizes] = {\n")
+        for sc, atlas in zip(SCALES, atlases):
+            out.write("    {" + ", ".join(str(v) for v in atlas[:6]) + ",\n     {")
+            out.write(", ".join(str(a) for a in atlas[6]))
+            out.write(f"}},\n     kCoverage{sc.px(10)}}},\n")
+        out.write("};\n")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=HERE, help="folder to write into (default: here)")
     out = parser.parse_args().out
-    frames = [draw_knob(knob_angle(n)) for n in range(KNOB_FRAMES)]
-    strip = Image.new("RGB", (KNOB_SIZE, KNOB_SIZE * KNOB_FRAMES))
-    for n, f in enumerate(frames):
-        strip.paste(f, (0, n * KNOB_SIZE))
-    switch = draw_switch()
-    background = draw_background(frames[135], switch)
-    to_indexed(background).save(os.path.join(out, "background.bmp"))
-    to_indexed(strip).save(os.path.join(out, "knob.bmp"))
-    to_indexed(switch).save(os.path.join(out, "switch.bmp"))
-    write_glyph_atlas(os.path.join(out, "label_font.cpp"))
+    for sc in SCALES:
+        frames = [draw_knob(sc, knob_angle(n)) for n in range(KNOB_FRAMES)]
+        knob_size = sc.px(KNOB_SIZE)
+        strip = Image.new("RGB", (knob_size, knob_size * KNOB_FRAMES))
+        for n, f in enumerate(frames):
+            strip.paste(f, (0, n * knob_size))
+        switch = draw_switch(sc)
+        background = draw_background(sc, frames[135], switch)
+        for name, image in (("background", background), ("knob", strip), ("switch", switch)):
+            to_indexed(image).save(os.path.join(out, name + sc.suffix + ".bmp"))
+    write_glyph_atlases(os.path.join(out, "label_font.cpp"))
 
 
 if __name__ == "__main__":

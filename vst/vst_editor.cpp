@@ -21,23 +21,29 @@ AEffEditor* createVstEditor(AudioEffect* effect) {
 }
 
 CVstEditor::CVstEditor(AudioEffect* effect)
-    : AEffEditor(effect), controller(*effect), editor(controller) {
+    : AEffEditor(effect), controller(*effect), editor(controller) {}
+
+bool CVstEditor::getRect(ERect** out) {
+    // The size at the editor's scale, decided when the host first asks (not at construction).
     CRect size = editor.getSize();
     rect.top = (VstInt16)size.top;
     rect.left = (VstInt16)size.left;
     rect.bottom = (VstInt16)size.bottom;
     rect.right = (VstInt16)size.right;
-}
-
-bool CVstEditor::getRect(ERect** out) {
     *out = &rect;
     return true;
 }
 
 bool CVstEditor::open(void* parentWindow) {
+    CRect told = editor.getSize(); // what getRect gave the host, or would have
     if (!editor.open(parentWindow))
         return false;
     systemWindow = parentWindow;
+    // The parent's monitor can ask for another scale than the system did before there was a
+    // window (Windows): the host is asked to fit its window to the editor.
+    CRect size = editor.getSize();
+    if (size.width() != told.width() || size.height() != told.height())
+        controller.sizeChanged(size.width(), size.height());
     return true;
 }
 

@@ -3,3 +3,7 @@
 CPlatformWindow* createPlatformWindow(CFrame* /*frame*/, void* parent) {
     return parent ? new COffscreenWindow : nullptr;
 }
+
+CUiScale systemUiScale(void* /*parent*/) {
+    return {};
+}

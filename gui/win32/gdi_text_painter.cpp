@@ -6,7 +6,7 @@
 
 namespace {
 
-// The toolkit's standard fonts: face and character height in pixels.
+// The toolkit's standard fonts: face and character height in pixels at 1x.
 struct StandardFont {
     const char* face;
     int height;
@@ -34,12 +34,12 @@ CGdiTextPainter::~CGdiTextPainter() {
     DeleteDC(dc);
 }
 
-void CGdiTextPainter::selectFont(CFontId id) {
+void CGdiTextPainter::selectFont(CFontId id, CUiScale scale) {
     int index = id >= 0 && id < (int)(sizeof(kStandardFonts) / sizeof(kStandardFonts[0]))
                     ? id
                     : kNormalFontSmaller;
     LOGFONTA description{};
-    description.lfHeight = -kStandardFonts[index].height;
+    description.lfHeight = -scale.pixels(kStandardFonts[index].height);
     description.lfWeight = FW_NORMAL;
     description.lfCharSet = ANSI_CHARSET;
     description.lfOutPrecision = OUT_STRING_PRECIS;

@@ -1,5 +1,6 @@
-// Text drawn by GDI: the requested standard font made with CreateFontIndirectA (only when it
-// changes), DrawTextA into a 32-bit DIB section, which is then copied into the frame's buffer.
+// Text drawn by GDI: the requested standard font, its height grown by the editor's scale, made
+// with CreateFontIndirectA (only when it changes), DrawTextA into a 32-bit DIB section, which is
+// then copied into the frame's buffer.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +14,7 @@ public:
     CGdiTextPainter(const CGdiTextPainter&) = delete;
     CGdiTextPainter& operator=(const CGdiTextPainter&) = delete;
 
-    void selectFont(CFontId font) override;
+    void selectFont(CFontId font, CUiScale scale) override;
     void setTextColor(CColor colour) override;
     void drawCentredLine(CPixelBuffer& target, const CRect& area, const char* text) override;
 

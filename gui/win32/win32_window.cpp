@@ -5,12 +5,14 @@
 
 #include "gui/frame.h"
 #include "gui/gui_editor.h"
-#include "gui/win32/top_down_dib.h"
 #include "gui/win32/module_handle.h"
+#include "gui/win32/top_down_dib.h"
 
 namespace {
 
 constexpr UINT_PTR kIdleTimer = 1;
+// Sent to a per-monitor aware child once its parent has moved to a monitor of another DPI.
+constexpr UINT kDpiChangedAfterParent = 0x02E3; // WM_DPICHANGED_AFTERPARENT
 constexpr UINT kIdleIntervalMs = 30;
 
 std::mutex classMutex;
@@ -66,10 +68,60 @@ void unregisterClass() {
         UnregisterClassA(className, moduleInstance());
 }
 
+// Functions of user32 since Windows 10 (1607), looked up so that older systems still load the
+// plug-in; null where missing.
+template <typename Function> Function user32Function(const char* name) {
+    FARPROC found = GetProcAddress(GetModuleHandleA("user32.dll"), name);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+
+using DpiAwarenessContext = HANDLE;
+// DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2: neither stretched nor given scaled coordinates
+// by the system, told of the monitor's DPI.
+const DpiAwarenessContext kPerMonitorAwareV2 = reinterpret_cast<DpiAwarenessContext>(-4);
+
+// Windows made on this thread while it lives are per-monitor DPI aware. Where the host's
+// window does not allow children of another awareness, Windows gives ours the host's.
+class CPerMonitorDpiScope {
+public:
+    CPerMonitorDpiScope() {
+        if (setContext)
+            previous = setContext(kPerMonitorAwareV2);
+    }
+    ~CPerMonitorDpiScope() {
+        if (previous)
+            setContext(previous);
+    }
+    CPerMonitorDpiScope(const CPerMonitorDpiScope&) = delete;
+    CPerMonitorDpiScope& operator=(const CPerMonitorDpiScope&) = delete;
+
+private:
+    using SetContext = DpiAwarenessContext(WINAPI*)(DpiAwarenessContext);
+    SetContext setContext = user32Function<SetContext>("SetThreadDpiAwarenessContext");
+    DpiAwarenessContext previous = nullptr;
+};
+
 } // namespace
 
 CPlatformWindow* createPlatformWindow(CFrame* frame, void* parent) {
     return CWin32Window::create(frame, static_cast<HWND>(parent));
+}
+
+CUiScale systemUiScale(void* parent) {
+    HWND window = static_cast<HWND>(parent);
+    using GetDpiForWindow = UINT(WINAPI*)(HWND);
+    auto dpiForWindow = user32Function<GetDpiForWindow>("GetDpiForWindow");
+    // The parent's DPI is its monitor's when the host is per-monitor aware, the system's when
+    // it is system aware, and 96 when it is not aware (Windows then stretches the whole host).
+    if (window && IsWindow(window) && dpiForWindow)
+        return CUiScale::fromDpi(dpiForWindow(window));
+    // Without a window: the system's DPI as this thread sees it (96 when it is not aware).
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return {};
+    int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return CUiScale::fromDpi(dpi);
 }
 
 CWin32Window* CWin32Window::create(CFrame* frame, HWND parent) {
@@ -77,6 +129,7 @@ CWin32Window* CWin32Window::create(CFrame* frame, HWND parent) {
         return nullptr;
     CWin32Window* result = new CWin32Window(frame);
     const CRect& size = frame->getViewSize();
+    CPerMonitorDpiScope perMonitorDpi;
     result->window = CreateWindowExA(0, className, "TavornMicro",
                                      WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                                      size.left, size.top, size.width(), size.height(), parent,
@@ -122,6 +175,9 @@ LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
         return 1;
+    case kDpiChangedAfterParent:
+        noteDpiChange(); // the editor's next idle builds the window at the new scale
+        return 0;
     case WM_TIMER:
         if (wParam == kIdleTimer && editor)
             editor->runIdleWork();

@@ -51,6 +51,17 @@ CPlatformWindow* createPlatformWindow(CFrame* frame, void* parent) {
     return CX11Window::create(frame, (Window)(uintptr_t)parent);
 }
 
+CUiScale systemUiScale(void* /*parent*/) {
+    // Xft.dpi belongs to the display, whichever window the editor opens in. Xlib reads the
+    // resources (RESOURCE_MANAGER, which xrdb sets) when it connects.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    double dpi = xftDpiOf(XResourceManagerString(display));
+    XCloseDisplay(display);
+    return dpi > 0.0 ? CUiScale::fromDpi(dpi) : CUiScale();
+}
+
 CX11Window* CX11Window::create(CFrame* frame, Window parent) {
     if (!parent)
         return nullptr;

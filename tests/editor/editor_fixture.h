@@ -35,6 +35,21 @@ public:
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
 
+    // Where the picture first differs from the editor's background outside every control, or
+    // (-1, -1) where it does not.
+    CPoint firstDifferenceOutsideControls() {
+        const CPixelBuffer& background = editor()->getBackgroundBitmap()->getPixels();
+        for (int y = 0; y < picture().height(); ++y)
+            for (int x = 0; x < picture().width(); ++x) {
+                bool onControl = false;
+                for (CControl* c : frame()->getViews())
+                    onControl |= c->getViewSize().contains({x, y});
+                if (!onControl && picture().at(x, y) != background.at(x, y))
+                    return {x, y};
+            }
+        return {-1, -1};
+    }
+
     // True when area of the picture equals the bitmap's pixels from source on.
     static bool showsBitmap(const CPixelBuffer& picture, const CRect& area,
                             const CPixelBuffer& bitmap, CPoint source) {

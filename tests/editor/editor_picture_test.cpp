@@ -109,16 +109,8 @@ TEST_F(EditorPicture, ShowsTheFrameOrSwitchStateOfEachValue) {
 
 TEST_F(EditorPicture, OutsideTheControlsThePictureIsTheBackground) {
     openEditor();
-    const CPixelBuffer& bg = editor()->getBackgroundBitmap()->getPixels();
-    for (int y = 0; y < 444; ++y)
-        for (int x = 0; x < 868; ++x) {
-            bool onControl = false;
-            for (CControl* c : frame()->getViews())
-                onControl |= c->getViewSize().contains({x, y});
-            if (!onControl) {
-                ASSERT_EQ(picture().at(x, y), bg.at(x, y)) << x << "," << y;
-            }
-        }
+    CPoint differs = firstDifferenceOutsideControls();
+    EXPECT_EQ(differs.x, -1) << differs.x << "," << differs.y;
 }
 
 TEST_F(EditorPicture, LabelsShowThePluginsDisplayTexts) {

@@ -5,6 +5,9 @@
 # the value labels. MODE "idle" has the host call effEditIdle; "no-idle" never does, so the
 # editor's own thread must handle the drag and draw. MODE "no-display" opens without $DISPLAY;
 # "server-gone" kills the X server under the open editor, and the host must go on unharmed.
+# "xft-dpi-192" loads Xft.dpi: 192 with xrdb, as a HiDPI desktop does: the editor must open at
+# 2x (1736 x 888), look like the offscreen picture at 2x, and take a drag of 100 screen pixels
+# as 50 design pixels.
 # Usage: run_x11_window_test.sh MODE HOST SNAPSHOT PLUGIN WORKDIR
 set -uo pipefail
 mode=$1 host=$2 snapshot=$3 plugin=$4 work=$5
@@ -15,12 +18,18 @@ if [ "$mode" = no-display ]; then
     exec env -u DISPLAY "$host" "$plugin" --no-display
 fi
 
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool xrdb; do
     command -v $tool > /dev/null || { echo "$tool is not installed"; exit 1; }
 done
 host_pid=
 trap '[ -n "$host_pid" ] && kill "$host_pid" 2> /dev/null; stop_xvfb' EXIT
 start_xvfb
+unset TAVORN_UI_SCALE
+scale=1
+if [ "$mode" = xft-dpi-192 ]; then
+    echo "Xft.dpi: 192" | xrdb -nocpp -merge || { echo "xrdb failed"; exit 1; }
+    scale=2
+fi
 
 host_args=()
 [ "$mode" = no-idle ] && host_args+=(--no-idle)
@@ -42,12 +51,17 @@ if [ "$mode" = server-gone ]; then
     exit 0
 fi
 
-xdotool mousemove 332 64 mousedown 1 sleep 0.1 mousemove 332 40 sleep 0.1 mousemove 332 14 \
-    sleep 0.1 mouseup 1
+expected_size="$((868 * scale)) x $((444 * scale))"
+grep -q "editor open, $expected_size" "$work/host.log" ||
+    { echo "the editor did not open at $expected_size"; cat "$work/host.log"; exit 1; }
+
+x=$((332 * scale))
+xdotool mousemove $x $((64 * scale)) mousedown 1 sleep 0.1 mousemove $x $((40 * scale)) \
+    sleep 0.1 mousemove $x $((14 * scale)) sleep 0.1 mouseup 1
 sleep 0.5
 kill -TERM "$host_pid"
 wait "$host_pid"
 status=$?
 host_pid=
 [ $status -eq 0 ] || { echo "the editor host failed ($status)"; cat "$work/host.log"; exit 1; }
-check_drag_results "$snapshot"
+check_drag_results "$snapshot" $scale

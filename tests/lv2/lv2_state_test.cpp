@@ -5,6 +5,10 @@
 #include <lv2/atom/atom.h>
 #include <lv2/state/state.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 namespace {
 
 // A sound, another program selected by MIDI and a parameter set there.
@@ -118,3 +122,67 @@ TEST_F(CLv2Fixture, ProgramNumberOutsideTheBankIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// Two different banks, as two projects keep them.
+std::pair<CStateProperties, CStateProperties>
+twoStates(CLv2Fixture& fixture, std::unique_ptr<CLv2Instance> a, std::unique_ptr<CLv2Instance> b) {
+    (void)fixture;
+    std::vector<float> left(64), right(64);
+    a->control(6) = 500.0f;
+    a->run({}, 64, left.data(), right.data());
+    b->control(4) = 6.0f;
+    b->control(0) = 0.25f;
+    b->run({{0, 0xC0, 3, 0}}, 64, left.data(), right.data());
+    return {a->save(), b->save()};
+}
+
+} // namespace
+
+// With a worker schedule (a host that restores while it runs) the state waits for the audio
+// thread: a save before that gives it already, and the next run or the worker's answer takes
+// it, whichever comes first.
+TEST_F(CLv2Fixture, ThreadedRestoreIsTakenByTheAudioThread) {
+    const auto [first, second] = twoStates(*this, newLv2(), newLv2());
+    std::vector<float> left(64), right(64);
+    for (bool workerFirst : {false, true}) {
+        SCOPED_TRACE(workerFirst ? "worker answers first" : "run comes first");
+        auto lv2 = newLv2();
+        ASSERT_EQ(lv2->restore(first, true), LV2_STATE_SUCCESS);
+        EXPECT_EQ(lv2->save().at(kLv2BankKey).bytes, first.at(kLv2BankKey).bytes);
+        if (workerFirst)
+            lv2->runWorker();
+        lv2->run({}, 64, left.data(), right.data());
+        lv2->runWorker();
+        const CStateProperties saved = lv2->save();
+        EXPECT_EQ(saved.at(kLv2BankKey).bytes, first.at(kLv2BankKey).bytes);
+        EXPECT_EQ(saved.at(kLv2ProgramNumberKey).bytes, first.at(kLv2ProgramNumberKey).bytes);
+    }
+}
+
+// A thread restores one state after another while the audio thread renders: every run plays,
+// and the state restored last is the one that stays.
+TEST_F(CLv2Fixture, RestoresWhileRunningLeaveTheLastState) {
+    const auto [first, second] = twoStates(*this, newLv2(), newLv2());
+    auto lv2 = newLv2();
+    std::atomic<bool> done{false};
+    std::thread restorer([&] {
+        for (int n = 0; n < 200; ++n)
+            lv2->restore(n % 2 == 0 ? first : second, true);
+        done = true;
+    });
+    std::vector<float> left(64), right(64);
+    bool finite = true;
+    for (int n = 0; !done || n < 100; ++n) {
+        lv2->run(n == 0 ? std::vector<CTimedMidi>{{0, 0x90, 60, 100}} : std::vector<CTimedMidi>{},
+                 64, left.data(), right.data());
+        for (float sample : left)
+            finite = finite && std::isfinite(sample);
+    }
+    restorer.join();
+    lv2->run({}, 64, left.data(), right.data());
+    lv2->runWorker();
+    EXPECT_TRUE(finite);
+    EXPECT_EQ(lv2->save().at(kLv2BankKey).bytes, second.at(kLv2BankKey).bytes);
+}

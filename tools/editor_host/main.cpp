@@ -202,10 +202,11 @@ int main(int argc, char** argv) {
     }
     // Without idle the editor's own thread has to draw it.
     run(*instance, *window, !options.noIdle, kIdleIntervalMs * kIdlesBeforeReady + 300);
-    if (FILE* ready = std::fopen((options.outDir + "/ready").c_str(), "w"))
-        std::fclose(ready);
+    // Said before ready appears, so that a script waiting for ready finds it in the log.
     std::printf("editor open, %d x %d\n", width, height);
     std::fflush(stdout);
+    if (FILE* ready = std::fopen((options.outDir + "/ready").c_str(), "w"))
+        std::fclose(ready);
 
     auto start = std::chrono::steady_clock::now();
     bool dragged = false;

@@ -6,7 +6,8 @@
 //   tavorn-editor-snapshot VALUES OUT.ppm [--compare WINDOW.ppm]
 //
 // VALUES is the editor host's values.txt: each control shows its line's lastAutomated value,
-// the value the real editor was last given.
+// the value the real editor was last given. The picture is at the scale TAVORN_UI_SCALE names
+// (1x without it), as the real editor's would be.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -50,49 +51,60 @@ bool readValues(const char* path, float* values) {
     return count == kNumEditorParameters;
 }
 
-std::vector<uint32_t> pictureOf(AEffEditor* editor) {
+struct Picture {
+    int width = 0;
+    int height = 0;
+    CUiScale scale;
+    std::vector<uint32_t> pixels;
+};
+
+Picture pictureOf(AEffEditor* editor) {
+    Picture picture;
     if (!editor->open(reinterpret_cast<void*>(1)))
-        return {};
+        return picture;
     editor->idle();
-    const CPixelBuffer& buffer =
-        static_cast<CVstEditor*>(editor)->getTavornEditor().getFrame()->getBackBuffer();
-    std::vector<uint32_t> pixels(buffer.data(), buffer.data() + buffer.width() * buffer.height());
+    CFrame* frame = static_cast<CVstEditor*>(editor)->getTavornEditor().getFrame();
+    const CPixelBuffer& buffer = frame->getBackBuffer();
+    picture = {
+        buffer.width(), buffer.height(), frame->getScale(),
+        std::vector<uint32_t>(buffer.data(), buffer.data() + buffer.width() * buffer.height())};
     editor->close();
-    return pixels;
+    return picture;
 }
 
-bool inLabel(int x, int y) {
+bool inLabel(int x, int y, CUiScale scale) {
     for (const ControlPlace& place : kControlPlaces)
-        if (!place.isSwitch && labelRectOf(place.rect).contains({x, y}))
+        if (!place.isSwitch && scale.rect(labelRectOf(place.rect)).contains({x, y}))
             return true;
     return false;
 }
 
 // Pixels that differ outside the labels; prints the first few.
-long compare(const std::vector<uint32_t>& offscreen, const std::vector<uint32_t>& window, int width,
-             int height) {
+long compare(const Picture& offscreen, const std::vector<uint32_t>& window) {
     long differing = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            size_t i = (size_t)y * width + x;
-            if (inLabel(x, y) || offscreen[i] == window[i])
+    for (int y = 0; y < offscreen.height; ++y) {
+        for (int x = 0; x < offscreen.width; ++x) {
+            size_t i = (size_t)y * offscreen.width + x;
+            if (inLabel(x, y, offscreen.scale) || offscreen.pixels[i] == window[i])
                 continue;
             if (++differing <= 10)
-                std::printf("differs at %d,%d: offscreen %06x, window %06x\n", x, y, offscreen[i],
-                            window[i]);
+                std::printf("differs at %d,%d: offscreen %06x, window %06x\n", x, y,
+                            offscreen.pixels[i], window[i]);
         }
     }
     return differing;
 }
 
+bool write(const std::string& path, const Picture& picture) {
+    return !picture.pixels.empty() && writePpm(path, picture.width, picture.height, picture.pixels);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const int width = 868, height = 444;
     if (argc == 3 && std::strcmp(argv[1], "--instrument") == 0) {
         CTavornVst synth(nullptr, createVstEditor);
-        std::vector<uint32_t> pixels = pictureOf(synth.getEditor());
-        return !pixels.empty() && writePpm(argv[2], width, height, pixels) ? 0 : 1;
+        return write(argv[2], pictureOf(synth.getEditor())) ? 0 : 1;
     }
     if (argc != 3 && !(argc == 5 && std::strcmp(argv[3], "--compare") == 0)) {
         std::fprintf(stderr,
@@ -106,18 +118,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read 64 values from %s\n", argv[1]);
         return 1;
     }
-    std::vector<uint32_t> pixels = pictureOf(holder->getEditor());
-    if (pixels.empty() || !writePpm(argv[2], width, height, pixels))
+    Picture picture = pictureOf(holder->getEditor());
+    if (!write(argv[2], picture))
         return 1;
     if (argc == 3)
         return 0;
     int w = 0, h = 0;
     std::vector<uint32_t> window;
-    if (!readPpm(argv[4], w, h, window) || w != width || h != height) {
-        std::fprintf(stderr, "%s is not a %d x %d picture\n", argv[4], width, height);
+    if (!readPpm(argv[4], w, h, window) || w != picture.width || h != picture.height) {
+        std::fprintf(stderr, "%s is not a %d x %d picture\n", argv[4], picture.width,
+                     picture.height);
         return 1;
     }
-    long differing = compare(pixels, window, width, height);
+    long differing = compare(picture, window);
     std::printf("%ld pixels outside the labels differ\n", differing);
     return differing == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <lv2/parameters/parameters.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
+#include <lv2/worker/worker.h>
 
 CUridMap::CUridMap() {
     mapFeature.handle = this;
@@ -239,7 +240,7 @@ CStateProperties CLv2Instance::save() {
     return context.properties;
 }
 
-int CLv2Instance::restore(const CStateProperties& properties) {
+int CLv2Instance::restore(const CStateProperties& properties, bool threaded) {
     RetrieveContext context{&properties, &world.urids()};
     const LV2_State_Retrieve_Function retrieve = [](LV2_State_Handle handle, uint32_t key,
                                                     size_t* size, uint32_t* type,
@@ -254,8 +255,42 @@ int CLv2Instance::restore(const CStateProperties& properties) {
         *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
         return found->second.bytes.data();
     };
+    LV2_Worker_Schedule schedule = {this,
+                                    [](LV2_Worker_Schedule_Handle handle, uint32_t size,
+                                       const void* data) -> LV2_Worker_Status {
+                                        auto* self = static_cast<CLv2Instance*>(handle);
+                                        const auto* bytes = static_cast<const uint8_t*>(data);
+                                        std::lock_guard<std::mutex> lock(self->workLock);
+                                        self->scheduledWork.emplace_back(bytes, bytes + size);
+                                        return LV2_WORKER_SUCCESS;
+                                    }};
+    const LV2_Feature scheduleFeature = {LV2_WORKER__schedule, &schedule};
+    const LV2_Feature* features[] = {&scheduleFeature, nullptr};
     return stateInterface(lilvInstance)
-        ->restore(lilv_instance_get_handle(lilvInstance), retrieve, &context, 0, nullptr);
+        ->restore(lilv_instance_get_handle(lilvInstance), retrieve, &context, 0,
+                  threaded ? features : nullptr);
+}
+
+void CLv2Instance::runWorker() {
+    const auto* worker = static_cast<const LV2_Worker_Interface*>(
+        lilv_instance_get_extension_data(lilvInstance, LV2_WORKER__interface));
+    std::vector<std::vector<uint8_t>> work;
+    {
+        std::lock_guard<std::mutex> lock(workLock);
+        work.swap(scheduledWork);
+    }
+    std::vector<std::vector<uint8_t>> responses;
+    const LV2_Worker_Respond_Function respond = [](LV2_Worker_Respond_Handle handle, uint32_t size,
+                                                   const void* data) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        static_cast<std::vector<std::vector<uint8_t>>*>(handle)->emplace_back(bytes, bytes + size);
+        return LV2_WORKER_SUCCESS;
+    };
+    LV2_Handle handle = lilv_instance_get_handle(lilvInstance);
+    for (const std::vector<uint8_t>& item : work)
+        worker->work(handle, respond, &responses, static_cast<uint32_t>(item.size()), item.data());
+    for (const std::vector<uint8_t>& response : responses)
+        worker->work_response(handle, static_cast<uint32_t>(response.size()), response.data());
 }
 
 void CLv2Instance::setPortValue(const char* symbol, void* user, const void* value, uint32_t size,

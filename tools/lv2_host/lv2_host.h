@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,11 @@ public:
 
     // Through the plug-in's state interface.
     CStateProperties save();
-    // The status restore returns.
-    int restore(const CStateProperties& properties);
+    // The status restore returns. Threaded, the restore gets a worker schedule, as with a host
+    // that restores while it runs (state:threadSafeRestore); runWorker then does the work the
+    // plug-in scheduled and hands its answers back, as the worker and audio threads would.
+    int restore(const CStateProperties& properties, bool threaded = false);
+    void runWorker();
     // Through lilv: the state (ports and properties) as Turtle text, and back.
     std::string stateText();
     bool restoreText(const std::string& text);
@@ -117,4 +121,6 @@ private:
     uint32_t chunkType = 0;
     uint32_t midiType = 0;
     float rate = 0.0f;
+    std::mutex workLock;
+    std::vector<std::vector<uint8_t>> scheduledWork;
 };

@@ -12,7 +12,11 @@
 //   pitch WAV HZ FROM TO             checks the pitch of a WAV file between FROM and TO seconds
 //   level WAV REFERENCE FROM TO DB   checks that a WAV file's RMS level between FROM and TO
 //                                    seconds is within DB of a reference WAV's
-// Each prints one line per check and exits 0 when all passed.
+//   bench PLUGIN [--peer P] [--bank FXB --programs N] [--rounds N] [--only TEXT]
+//         [--quick]
+//                                    prints ns per frame of each scenario and its ratio to P
+//   startup PLUGIN RATE              prints start-up times of two instances and heap per instance
+// Each check command prints one line per check and exits 0 when all passed.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +29,7 @@
 
 #include "tools/host_common/plugin_instance.h"
 #include "tools/test_host/signal_analysis.h"
+#include "tools/test_host/speed_bench.h"
 #include "tools/test_host/tavorn_checks.h"
 
 namespace {
@@ -34,7 +39,8 @@ constexpr double kPitchToleranceCents = 20.0;
 int usage() {
     std::fprintf(
         stderr,
-        "usage: tavorn-test-host check|rates|unloads|render|compare|play|pitch|level ...\n");
+        "usage: tavorn-test-host check|rates|unloads|render|compare|play|pitch|level|bench|startup "
+        "...\n");
     return 2;
 }
 
@@ -168,6 +174,36 @@ int checkWavLevel(const char* path, const char* referencePath, double from, doub
     return report.finish();
 }
 
+int benchRendering(int argc, char** argv) {
+    CSpeedBenchOptions options;
+    const char* peerPath = nullptr;
+    for (int i = 3; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--peer" && hasValue)
+            peerPath = argv[++i];
+        else if (option == "--bank" && hasValue)
+            options.bankPath = argv[++i];
+        else if (option == "--programs" && hasValue)
+            options.factoryPrograms = std::atoi(argv[++i]);
+        else if (option == "--rounds" && hasValue)
+            options.rounds = std::max(1, std::atoi(argv[++i]));
+        else if (option == "--only" && hasValue)
+            options.only = argv[++i];
+        else if (option == "--quick")
+            options.quick = true;
+        else
+            return usage();
+    }
+    CPluginLibrary library, peer;
+    if (!library.load(argv[2]) || (peerPath && !peer.load(peerPath))) {
+        std::fprintf(stderr, "cannot load %s\n",
+                     library.isLoaded() ? peerPath : library.error().c_str());
+        return 1;
+    }
+    return runRenderBench(library, peerPath ? &peer : nullptr, options);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +217,16 @@ int main(int argc, char** argv) {
     if (command == "level" && argc >= 7)
         return checkWavLevel(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]),
                              std::atof(argv[6]));
+    if (command == "bench")
+        return benchRendering(argc, argv);
+    if (command == "startup" && argc >= 4) {
+        CPluginLibrary library;
+        if (!library.load(argv[2])) {
+            std::fprintf(stderr, "%s\n", library.error().c_str());
+            return 1;
+        }
+        return runStartupBench(library, (float)std::atof(argv[3]));
+    }
     if (command == "play" && argc >= 5)
         return playNote(argv[2], std::atoi(argv[3]), std::atof(argv[4]), argc - 5, argv + 5);
 
