@@ -17,7 +17,7 @@ passes=${1:-3}
 cpu=${BENCH_CPU:-2}
 peer=${BENCH_PEER:-/usr/lib/vst/Nekobi-vst.so}
 host=build/tools/test_host/tavorn-test-host
-plugin=build/plugin/entry/TavornMicro.so
+plugin=build/vst/entry/TavornMicro.so
 bank=examples/factory.fxb
 programs=$(grep -c '^Name = ' examples/factory_bank.txt)
 out=$(mktemp -d)
@@ -28,14 +28,14 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); pinned to cpu $cpu;
 
 dlls=()
 for arch in win32 win64; do
-  [[ -f build-$arch/plugin/entry/TavornMicro.dll ]] && dlls+=("$arch")
+  [[ -f build-$arch/vst/entry/TavornMicro.dll ]] && dlls+=("$arch")
 done
 for pass in $(seq "$passes"); do
   pinned "$host" bench "$plugin" --peer "$peer" --bank "$bank" --programs "$programs" \
     > "$out/so.$pass"
   for arch in "${dlls[@]}"; do
     WINEDEBUG=-all pinned wine "build-$arch/tools/test_host/tavorn-test-host.exe" bench \
-      "build-$arch/plugin/entry/TavornMicro.dll" --bank "$bank" --programs "$programs" \
+      "build-$arch/vst/entry/TavornMicro.dll" --bank "$bank" --programs "$programs" \
       > "$out/$arch.$pass" 2>/dev/null
   done
 done

@@ -11,6 +11,10 @@ if(TAVORN_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(TAVORN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 if(TAVORN_FUZZ)
   # Coverage for libFuzzer in every library the fuzz targets link; the targets add the runtime.

@@ -29,6 +29,9 @@ public:
     // Bracket a user's gesture on one parameter; every setValue of it lies between.
     virtual void beginGesture(int index) = 0;
     virtual void endGesture(int index) = 0;
+    // The editor's window has a new size in screen pixels (it opened or went on at another
+    // scale than first said): a host that can is asked to fit its window.
+    virtual void sizeChanged(int /*width*/, int /*height*/) {}
 
     // The one listener (the open editor), or null.
     void setListener(Listener* newListener) { listener.store(newListener); }

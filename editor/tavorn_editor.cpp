@@ -5,6 +5,7 @@
 #include "gui/frame.h"
 #include "gui/knob.h"
 #include "gui/on_off_button.h"
+#include "gui/platform_window.h"
 #include "resources/bitmap_ids.h"
 
 CTavornEditor::CTavornEditor(CEditController& controller) : controller(controller) {}
@@ -42,6 +43,7 @@ bool CTavornEditor::open(void* parentWindow) {
     }
     CGuiEditor::open(parentWindow);
     frame = newFrame;
+    parent = parentWindow;
     takeBitmaps(scale);
     frame->setBackground(backgroundBitmap);
     // Values recorded for an earlier window are dropped: every value is read afresh here.
@@ -115,7 +117,18 @@ void CTavornEditor::parameterChanged(int index, float value) {
     anyPending.store(true, std::memory_order_release);
 }
 
+void CTavornEditor::followDpiChange() {
+    CPlatformWindow* window = frame->getPlatformWindow();
+    if (!window || !window->takeDpiChange() || wantedUiScale(parent) == frame->getScale())
+        return;
+    if (!open(parent))
+        return;
+    CRect size = getSize();
+    uiLock.post([this, size] { controller.sizeChanged(size.width(), size.height()); });
+}
+
 void CTavornEditor::idleWork() {
+    followDpiChange();
     if (!anyPending.exchange(false, std::memory_order_acquire))
         return;
     for (int i = 0; i < kNumEditorParameters; ++i)

@@ -8,6 +8,10 @@
 // decoded before the first open. The knob strip and the switch are given back at every close;
 // the background is kept from the first open until the editor is destroyed (or another scale
 // opens), so reopening decodes nothing while any editor of the process holds the pictures.
+//
+// When the system says the window's DPI changed (Windows, on a move to another monitor), the
+// next idle builds the window again at the scale now asked for and tells the controller of the
+// new size.
 #pragma once
 
 #include <atomic>
@@ -60,6 +64,7 @@ private:
     }
     // The parameter a control's tag names, or -1 for none (a tag above 63 taken as unsigned).
     static int parameterOf(const CControl* control);
+    void followDpiChange();
     void takeBitmaps(CUiScale scale);
     void createControls(CUiScale scale);
     void applyParameter(int index, float value);
@@ -69,6 +74,7 @@ private:
     // What the host was told by getSize while closed, until the next open or close decides again.
     mutable CUiScale expectedScale;
     mutable bool scaleExpected = false;
+    void* parent = nullptr; // of the open window
     CBitmap* backgroundBitmap = nullptr;
     CBitmap* knobBitmap = nullptr;
     CBitmap* switchBitmap = nullptr;

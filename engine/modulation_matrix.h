@@ -56,18 +56,31 @@ struct ModWorkingValues {
     bool lfoSpeedSet;
 };
 
-// True when any slot has a source, so the loop can skip the matrix otherwise.
-inline bool anyModSlotActive(const ModulationSlot (&slots)[EngineSettings::kNumModSlots]) {
-    for (const ModulationSlot& slot : slots)
-        if (slot.source >= kSourceVelocity && slot.source < kNumModSources)
-            return true;
-    return false;
-}
+// The matrix of one set of settings: its four slots, read where they are.
+class CModulationMatrix {
+public:
+    using Slots = ModulationSlot[EngineSettings::kNumModSlots];
 
-// sources[s] is the value of source s in this sample (index 0 unused).
-inline void applyModulation(const ModulationSlot (&slots)[EngineSettings::kNumModSlots],
-                            const float (&sources)[kNumModSources], float nyquist,
-                            ModWorkingValues& w) {
+    explicit CModulationMatrix(const Slots& slots) : slots(slots) {}
+
+    // True when any slot has a source, so the voice can skip the matrix otherwise.
+    bool active() const {
+        for (const ModulationSlot& slot : slots)
+            if (slot.source >= kSourceVelocity && slot.source < kNumModSources)
+                return true;
+        return false;
+    }
+
+    // Adds every slot's contribution to w; sources[s] is the value of source s in this sample
+    // (index 0 unused).
+    void apply(const float (&sources)[kNumModSources], float nyquist, ModWorkingValues& w) const;
+
+private:
+    const Slots& slots;
+};
+
+inline void CModulationMatrix::apply(const float (&sources)[kNumModSources], float nyquist,
+                                     ModWorkingValues& w) const {
     constexpr float kLevelScale = 0.001f;
     constexpr float kPulseWidthScale = 6.5536f; // amount 100 x multiply 100 spans 65536
     for (const ModulationSlot& slot : slots) {

@@ -279,7 +279,7 @@ inline void CVoice::modulate(const EngineSettings& s, ModWorkingValues& w) {
         0.0f,   velocityRamp.value(),    ctrl1Ramp.value(), modEnvelopeOut,
         lfoOut, lfoOut * modEnvelopeOut,
     };
-    applyModulation(s.mod, sources, rate->nyquist, w);
+    CModulationMatrix(s.mod).apply(sources, rate->nyquist, w);
     for (int j = 0; j < kNumOscillators; ++j)
         if (w.pulseWidthSet[j])
             oscillators[j].setPulseWidth(
@@ -425,7 +425,7 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     filterUpdates.advance(1);
     RunPlan plan;
     plan.coefficientsDue = filterUpdates.updateDue();
-    plan.modulated = anyModSlotActive(s.mod);
+    plan.modulated = CModulationMatrix(s.mod).active();
     plan.arpeggiates = CArpeggiator::plays(s.arpMode);
     ModWorkingValues w;
     startWorkingValues(s, w);

@@ -12,8 +12,8 @@ namespace {
 
 constexpr size_t kScratchBytes = 4096;
 
-// Sample rates a host may ask for, hostile ones among them. A fixed list: every rate builds its
-// own table set, which stays for the process's lifetime.
+// Sample rates a host may ask for, hostile ones among them. A fixed list: every new rate builds
+// a table set of several megabytes, which would make each input slow.
 const float kRates[] = {44100.0f,
                         48000.0f,
                         96000.0f,

@@ -89,8 +89,9 @@ void CGuiEditor::runIdleWorkLocked() {
     if (CPlatformWindow* window = frame->getPlatformWindow())
         window->handleEvents();
     if (frame) {
-        idleWork();
-        frame->idle();
+        idleWork(); // may build the window again, or fail to
+        if (frame)
+            frame->idle();
     }
     inIdle = false;
 }

@@ -2,6 +2,7 @@
 // key events to the frame and draws text. One implementation per back end.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "gui/geometry.h"
@@ -23,6 +24,14 @@ public:
     // The system's id of the window (an X11 window id, an HWND), 0 where there is none; hosts
     // that embed a window by its id (LV2 X11 UIs) are given it.
     virtual uintptr_t nativeWindow() const { return 0; }
+
+    // The system said the window's DPI changed (it moved to a monitor of another DPI): any
+    // thread. takeDpiChange() answers true once for each such news.
+    void noteDpiChange() { dpiChanged.store(true); }
+    bool takeDpiChange() { return dpiChanged.exchange(false); }
+
+private:
+    std::atomic<bool> dpiChanged{false};
 };
 
 // Creates the window of frame as a child of parent (HWND, X11 window id, or anything non-null

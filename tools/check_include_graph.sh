@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the include graph keeps its direction: each folder includes only itself and the
-# layers below it. units <- engine <- plugin <- the format adapters (vst, lv2, and the binaries'
-# entry point in plugin/entry); resources <- gui <- editor <- the adapters. So nothing in
+# layers below it. units <- engine <- plugin <- the format adapters (vst, lv2);
+# resources <- gui <- editor <- the adapters. So nothing in
 # engine/ or plugin/ includes vst/, plugin/ includes no gui/, and the editor knows no format.
 # Prints every include that points the wrong way and exits 1 if there is one.
 set -euo pipefail
@@ -19,15 +19,6 @@ allowed_for() {
     editor) echo "editor gui resources" ;;
     vst) echo "vst plugin engine units editor gui resources" ;;
     lv2) echo "lv2 plugin engine units editor gui resources" ;;
-    entry) echo "vst plugin engine units editor gui resources" ;;
-  esac
-}
-
-# The layer of a source file: its top folder, except the entry point under plugin/entry.
-layer_of() {
-  case "$1" in
-    plugin/entry/*) echo entry ;;
-    *) echo "${1%%/*}" ;;
   esac
 }
 
@@ -35,14 +26,11 @@ faults=0
 for folder in units engine plugin resources gui editor vst lv2; do
   [ -d "$folder" ] || continue
   while IFS= read -r file; do
-    layer=$(layer_of "$file")
+    layer=${file%%/*}
     allowed=" $(allowed_for "$layer") "
     while IFS= read -r included; do
       target=${included%%/*}
       [ "$included" = "$target" ] && continue # a header beside the file, without a folder
-      if [ "${included#plugin/entry/}" != "$included" ]; then
-        target=entry
-      fi
       if [ "${allowed/ $target /}" = "$allowed" ]; then
         echo "$file includes $included: $layer may include only$allowed"
         faults=$((faults + 1))

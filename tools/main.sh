@@ -14,5 +14,5 @@ echo "built in $root/build"
 build/tools/render/tavorn-render build/examples/demo.mid --preset build/examples/factory.fxb \
   -o demo.wav
 echo "demo rendered to $root/demo.wav"
-echo "the plug-in: $root/build/plugin/entry/TavornMicro.so; next: cmake --install build --prefix ~"
+echo "the plug-in: $root/build/vst/entry/TavornMicro.so; next: cmake --install build --prefix ~"
 echo "(plug-in into ~/.vst, tools into ~/bin, factory bank into ~/share/tavorn-micro; see README.md)"

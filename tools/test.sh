@@ -31,6 +31,13 @@ cmake --build build-sanitize -j"$jobs" --target tavorn_plugin_tests engine_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -R '^(plugin|engine|units|filters)\.'
 
+# --- ThreadSanitizer build of the plug-in and the thread stress test ---
+# Only the plug-in and the stress host are built; their tests run the plug-in from several
+# threads with its editor under Xvfb.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORN_TSAN=ON
+cmake --build build-tsan -j"$jobs" --target tavorn_plugin tavorn-thread-stress
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^threads\.'
+
 # --- fuzz targets: libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer (clang) ---
 # Chunks, event lists, and parameter, program and opcode sequences, about a minute each, at once.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORN_FUZZ=ON \

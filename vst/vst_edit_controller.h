@@ -1,5 +1,6 @@
 // The edit controller of a VST 2.4 plug-in: the editor's requests become AudioEffect's own
-// public calls (getParameter, setParameterAutomated, getParameterDisplay, beginEdit, endEdit),
+// public calls (getParameter, setParameterAutomated, getParameterDisplay, beginEdit, endEdit;
+// a new window size becomes audioMasterSizeWindow),
 // and the plug-in's news of a changed parameter go on to the editor listening.
 #pragma once
 
@@ -15,6 +16,10 @@ public:
     void getDisplay(int index, char* text) override { effect.getParameterDisplay(index, text); }
     void beginGesture(int index) override { effect.beginEdit(index); }
     void endGesture(int index) override { effect.endEdit(index); }
+    void sizeChanged(int width, int height) override {
+        if (audioMasterCallback host = effect.getAudioMaster())
+            host(effect.getAeffect(), audioMasterSizeWindow, width, height, nullptr, 0.0f);
+    }
 
     // From the plug-in's setParameter, on any thread.
     void parameterChanged(int index, float value) { notifyChanged(index, value); }

@@ -35,9 +35,15 @@ bool CVstEditor::getRect(ERect** out) {
 }
 
 bool CVstEditor::open(void* parentWindow) {
+    CRect told = editor.getSize(); // what getRect gave the host, or would have
     if (!editor.open(parentWindow))
         return false;
     systemWindow = parentWindow;
+    // The parent's monitor can ask for another scale than the system did before there was a
+    // window (Windows): the host is asked to fit its window to the editor.
+    CRect size = editor.getSize();
+    if (size.width() != told.width() || size.height() != told.height())
+        controller.sizeChanged(size.width(), size.height());
     return true;
 }
 

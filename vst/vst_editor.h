@@ -13,6 +13,8 @@ public:
 
     // User-interface thread.
     bool getRect(ERect** rect) override;
+    // Asks the host to resize its window (audioMasterSizeWindow) when the editor opens at
+    // another size than getRect said.
     bool open(void* parentWindow) override;
     void close() override;
     void idle() override;

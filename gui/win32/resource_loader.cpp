@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "gui/bitmap.h"
-#include "gui/win32/top_down_dib.h"
 #include "gui/win32/module_handle.h"
+#include "gui/win32/top_down_dib.h"
 
 bool loadBitmapResource(int id, CPixelBuffer& out) {
     HINSTANCE module = static_cast<HINSTANCE>(tavornModuleHandle());

@@ -5,12 +5,14 @@
 
 #include "gui/frame.h"
 #include "gui/gui_editor.h"
-#include "gui/win32/top_down_dib.h"
 #include "gui/win32/module_handle.h"
+#include "gui/win32/top_down_dib.h"
 
 namespace {
 
 constexpr UINT_PTR kIdleTimer = 1;
+// Sent to a per-monitor aware child once its parent has moved to a monitor of another DPI.
+constexpr UINT kDpiChangedAfterParent = 0x02E3; // WM_DPICHANGED_AFTERPARENT
 constexpr UINT kIdleIntervalMs = 30;
 
 std::mutex classMutex;
@@ -173,6 +175,9 @@ LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
         return 1;
+    case kDpiChangedAfterParent:
+        noteDpiChange(); // the editor's next idle builds the window at the new scale
+        return 0;
     case WM_TIMER:
         if (wParam == kIdleTimer && editor)
             editor->runIdleWork();

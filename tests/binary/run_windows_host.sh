@@ -6,7 +6,7 @@ set -uo pipefail
 build=$1
 shift
 exe=$build/tools/test_host/tavorn-test-host.exe
-dll=$build/plugin/entry/TavornMicro.dll
+dll=$build/vst/entry/TavornMicro.dll
 if [ ! -f "$exe" ] || [ ! -f "$dll" ]; then
     echo "skipped: no cross build in $build (tools/test.sh builds it)"
     exit 77

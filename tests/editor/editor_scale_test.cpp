@@ -5,6 +5,7 @@
 
 #include "gui/glyph_text_painter.h"
 #include "gui/knob.h"
+#include "gui/platform_window.h"
 #include "resources/bitmap_ids.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -151,6 +152,58 @@ TEST_P(EditorAtScale, DragsMoveAsFarPerDesignPixelAsAt1x) {
         EXPECT_NEAR(value, c.expected, 1e-6f);
         EXPECT_EQ(synth->values[6], value);
     }
+}
+
+TEST(EditorScaleChange, HostIsAskedToFitItsWindowWhenTheEditorOpensAtAnotherSize) {
+    CHostCallback host;
+    CFakeSynth synth(host);
+    ERect* rect = nullptr;
+    ASSERT_TRUE(synth.vstEditor()->getRect(&rect));
+    EXPECT_EQ(rect->right, 868);
+    setenv("TAVORN_UI_SCALE", "2", 1); // the scale asked for changed before the open
+    ASSERT_TRUE(synth.vstEditor()->open(reinterpret_cast<void*>(1)));
+    unsetenv("TAVORN_UI_SCALE");
+    auto resizes = host.callsOf(audioMasterSizeWindow);
+    ASSERT_EQ(resizes.size(), 1u);
+    EXPECT_EQ(resizes[0].index, 1736);
+    EXPECT_EQ(resizes[0].value, 888);
+    ASSERT_TRUE(synth.vstEditor()->getRect(&rect));
+    EXPECT_EQ(rect->right, 1736);
+    EXPECT_EQ(rect->bottom, 888);
+    synth.vstEditor()->close();
+    ASSERT_TRUE(synth.vstEditor()->open(reinterpret_cast<void*>(1)));
+    EXPECT_EQ(host.callsOf(audioMasterSizeWindow).size(), 1u) << "the same size needs no resize";
+    synth.vstEditor()->close();
+}
+
+TEST(EditorScaleChange, NewsOfAnotherDpiBuildsTheWindowAgainAtTheNewScale) {
+    CHostCallback host;
+    CFakeSynth synth(host);
+    synth.values[6] = 1.0f;
+    CTavornEditor* editor = synth.tavornEditor();
+    ASSERT_TRUE(editor->open(reinterpret_cast<void*>(1)));
+    editor->idle();
+    editor->getFrame()->getPlatformWindow()->noteDpiChange(); // the same scale: nothing to do
+    CFrame* first = editor->getFrame();
+    editor->idle();
+    EXPECT_EQ(editor->getFrame(), first);
+    EXPECT_EQ(host.countOf(audioMasterSizeWindow), 0);
+
+    setenv("TAVORN_UI_SCALE", "1.5", 1); // as if the window moved to a 144-dpi monitor
+    editor->getFrame()->getPlatformWindow()->noteDpiChange();
+    editor->idle();
+    unsetenv("TAVORN_UI_SCALE");
+    ASSERT_NE(editor->getFrame(), nullptr);
+    EXPECT_EQ(editor->getFrame()->getScale().step(), 1);
+    EXPECT_EQ(editor->getFrame()->getBackBuffer().width(), 1302);
+    auto resizes = host.callsOf(audioMasterSizeWindow);
+    ASSERT_EQ(resizes.size(), 1u);
+    EXPECT_EQ(resizes[0].index, 1302);
+    EXPECT_EQ(resizes[0].value, 666);
+    EXPECT_EQ(editor->getKnob(6)->getViewSize().left, 912); // 608 at 1x
+    EXPECT_EQ(editor->getKnob(6)->getValue(), 1.0f);
+    EXPECT_FALSE(editor->getKnob(6)->isDirty()) << "drawn at the same idle";
+    editor->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, EditorAtScale, ::testing::ValuesIn(kScales),
