@@ -8,16 +8,27 @@
 #include <cstring>
 #include <utility>
 
+#include <emmintrin.h>
+
 namespace {
 
 // The last line of defence: a sample that is not finite (a fault upstream) goes out as 0, so the
 // host never receives NaN or infinity. The test looks at the exponent bits only, which raises no
-// floating-point flag and leaves every finite sample as it is.
+// floating-point flag and leaves every finite sample as it is; four samples at a time.
 void silenceNonFinite(float* samples, int32_t frames) {
-    for (int32_t i = 0; i < frames; ++i) {
+    constexpr uint32_t kExponent = 0x7F800000u; // all ones: infinity or NaN
+    const __m128i exponent = _mm_set1_epi32(static_cast<int>(kExponent));
+    int32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        auto* lanes = reinterpret_cast<__m128i*>(samples + i);
+        const __m128i bits = _mm_loadu_si128(lanes);
+        const __m128i special = _mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent);
+        _mm_storeu_si128(lanes, _mm_andnot_si128(special, bits));
+    }
+    for (; i < frames; ++i) {
         uint32_t bits = 0;
         std::memcpy(&bits, samples + i, sizeof bits);
-        if ((bits & 0x7F800000u) == 0x7F800000u)
+        if ((bits & kExponent) == kExponent)
             samples[i] = 0.0f;
     }
 }

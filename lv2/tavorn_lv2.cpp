@@ -64,13 +64,15 @@ void CTavornLv2::run(uint32_t frames) {
         CFloatModeGuard floatMode(CFloatModeGuard::Denormals::kKept);
         takeRestoredState();
         takeControlPorts();
-        queueMidiEvents(frames);
+        queueMidiEvents();
         writeNotifyPort();
     }
     if (left == nullptr || right == nullptr)
         return;
     // The block loop takes int32 frame counts; hosts' blocks are far shorter than 2^31.
-    pluginModel.engine().render(left, right, static_cast<int32_t>(frames & 0x7FFFFFFF), true);
+    const uint32_t limit = INT32_MAX;
+    pluginModel.engine().render(left, right, static_cast<int32_t>(frames < limit ? frames : limit),
+                                true);
 }
 
 // A port value of NaN is no value: the field keeps what it holds. Other values are limited to
@@ -105,8 +107,7 @@ void CTavornLv2::takeControlPorts() {
 
 // Each MIDI event goes into the engine's queue at its frame, as VST 2.4 events do; the queue
 // decides about frames beyond the block. Events that do not fit in the sequence end the walk.
-void CTavornLv2::queueMidiEvents(uint32_t frames) {
-    (void)frames;
+void CTavornLv2::queueMidiEvents() {
     if (events == nullptr || events->atom.type != urids.atomSequence)
         return;
     const auto* begin = reinterpret_cast<const uint8_t*>(&events->body);

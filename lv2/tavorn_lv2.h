@@ -59,7 +59,7 @@ private:
 
     void applyRestored(const RestoredState& restored);
     void takeControlPorts();
-    void queueMidiEvents(uint32_t frames);
+    void queueMidiEvents();
     // The notify port's sequence for this run: the current record when the UI asked for it or
     // something other than the host's ports changed it, else empty.
     void writeNotifyPort();

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <lv2/atom/atom.h>
+
+#include "lv2/lv2_identity.h"
 #include "lv2/port_values.h"
 #include "plugin/parameter_table.h"
 #include "plugin/parameter_texts.h"
@@ -16,9 +19,17 @@ bool isParameter(int index) {
 } // namespace
 
 CLv2EditController::CLv2EditController(LV2UI_Write_Function write, LV2UI_Controller controller,
-                                       const LV2UI_Touch* touch, float nyquist)
-    : write(write), controller(controller), touch(touch), nyquist(nyquist) {
+                                       const LV2UI_Touch* touch, const LV2_URID_Map& map,
+                                       float nyquist)
+    : write(write), controller(controller), touch(touch),
+      eventTransfer(map.map(map.handle, LV2_ATOM__eventTransfer)),
+      recordRequest(map.map(map.handle, kLv2RecordRequest)), nyquist(nyquist) {
     setDefaultProgram(record, 1);
+}
+
+void CLv2EditController::requestRecord() {
+    const LV2_Atom request = {0, recordRequest};
+    write(controller, kLv2EventsPort, sizeof request, eventTransfer, &request);
 }
 
 float CLv2EditController::getValue(int index) {
@@ -51,6 +62,7 @@ void CLv2EditController::beginGesture(int index) {
 void CLv2EditController::endGesture(int index) {
     if (touch != nullptr && isParameter(index))
         touch->touch(touch->handle, static_cast<uint32_t>(index), false);
+    requestRecord();
 }
 
 void CLv2EditController::portChanged(uint32_t port, float value) {

@@ -43,12 +43,11 @@ class CTavornLv2Ui {
 public:
     CTavornLv2Ui(LV2UI_Write_Function write, LV2UI_Controller host, const LV2UI_Touch* touch,
                  const LV2_URID_Map& map, float nyquist)
-        : controller(write, host, touch, nyquist), editor(controller),
+        : controller(write, host, touch, map, nyquist), editor(controller),
           recordMessage(map.map(map.handle, kLv2RecordMessage)),
           eventTransfer(map.map(map.handle, LV2_ATOM__eventTransfer)) {
         // The plug-in answers with its current record, which the host's ports may not show.
-        const LV2_Atom request = {0, map.map(map.handle, kLv2RecordRequest)};
-        write(host, kLv2EventsPort, sizeof request, eventTransfer, &request);
+        controller.requestRecord();
     }
     ~CTavornLv2Ui() { editor.close(); }
 

@@ -21,6 +21,7 @@
 
 #include "editor/control_layout.h"
 #include "lv2/lv2_identity.h"
+#include "plugin/record_settings.h"
 #include "tools/lv2_host/lv2_host.h"
 
 namespace {
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
     std::printf("Panning: %zu port writes, last %f\n", hostState.writes.size(), last);
     check(wrote && last > 0.74f && last < 0.76f, "the drag writes the Panning port up to 0.75");
     check(hostState.touchesOn == 1 && hostState.touchesOff == 1, "the drag is one touch gesture");
+    check(hostState.atomWrites == 2, "after the gesture the UI asks for the record again");
     const std::vector<unsigned long> dragged = pixels(display, editor, knob);
     check(!dragged.empty() && dragged != centred, "the dragged knob shows its new value");
 
@@ -205,6 +207,20 @@ int main(int argc, char** argv) {
     idleFor(instance, 200);
     check(pixels(display, editor, knob) == dragged, "a port event of 0.75 shows as the drag did");
     check(hostState.writes.size() == writesBefore, "port events write no port back");
+
+    // The plug-in's record on the notify port (after a program change, say) sets every
+    // control: here Panning at the right end, as the port event of 1.0 showed it.
+    SynthProgram record;
+    setDefaultProgram(record, 1);
+    record.panning = 1.0f;
+    std::vector<uint8_t> message(sizeof(LV2_Atom) + sizeof record);
+    const LV2_Atom head = {sizeof record, urids.map(kLv2RecordMessage)};
+    std::memcpy(message.data(), &head, sizeof head);
+    std::memcpy(message.data() + sizeof head, &record, sizeof record);
+    suil_instance_port_event(instance, kLv2NotifyPort, static_cast<uint32_t>(message.size()),
+                             hostState.eventTransfer, message.data());
+    idleFor(instance, 200);
+    check(pixels(display, editor, knob) == right, "the plug-in's record moves the knob");
 
     suil_instance_free(instance);
     suil_host_free(host);
