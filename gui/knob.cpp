@@ -95,7 +95,8 @@ void CKnob::onMouseMoved(CPoint where, int buttons) {
     if (((buttons & kShift) != 0) != fine)
         startLinear(lastPoint, buttons);
     lastPoint = where;
-    // The same hand movement on screen at every scale: the range is in design pixels.
+    // A drag covers the same part of the window at every scale: the range is in design
+    // pixels, 200 x scale on screen.
     float range = (fine ? kLinearRange * zoomFactor : kLinearRange) * scaleFactor();
     float delta = (float)((dragStart.y - where.y) + (where.x - dragStart.x));
     float v = clamp01(startValue + delta / range);
