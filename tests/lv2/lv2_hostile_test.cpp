@@ -148,3 +148,21 @@ TEST_F(CLv2Fixture, UnalignedOutputsRenderTheSameSamples) {
 }
 
 } // namespace
+
+namespace {
+
+// Sample rates a host may give at instantiation, sensible or not: each plays a finite note.
+TEST_F(CLv2Fixture, AnyInstantiationRatePlaysFiniteSamples) {
+    for (double rate : {0.0, -44100.0, 1.0, 8000.0, 192000.0, 768000.0, 1e12}) {
+        SCOPED_TRACE(rate);
+        auto lv2 = CLv2Instance::create(*lv2World, lv2Plugin(), rate, kTestBlock);
+        ASSERT_NE(lv2, nullptr);
+        std::vector<float> left(kTestBlock), right(kTestBlock);
+        lv2->run({{0, 0x90, 60, 100}}, kTestBlock, left.data(), right.data());
+        for (int n = 0; n < 20; ++n)
+            lv2->run({}, kTestBlock, left.data(), right.data());
+        EXPECT_TRUE(allFinite(left) && allFinite(right));
+    }
+}
+
+} // namespace

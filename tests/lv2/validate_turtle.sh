@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Validates the bundle's Turtle files with sord_validate against the LV2 schema files Debian's
-# lv2-dev installs (the specification bundles of its LV2 folder).
+# lv2-dev installs (the bundles of its LV2 folder that define vocabularies, not plug-ins).
 # Usage: validate_turtle.sh BUNDLE_DIR
 set -euo pipefail
 bundle=$1
