@@ -63,6 +63,20 @@ void mixRun(const RunSamples (&out)[CVoice::kNumOscillators], const bool (&ring)
     }
 }
 
+// One sample of the output stage: the voice split by the linear panning law.
+inline void writeSample(float voice, float leftShare, float rightShare, float& left, float& right,
+                        bool replacing) {
+    const float outLeft = leftShare * voice;
+    const float outRight = rightShare * voice;
+    if (replacing) {
+        left = outLeft;
+        right = outRight;
+    } else {
+        left += outLeft;
+        right += outRight;
+    }
+}
+
 // The output stage over a run: voice = mix x gain, split by the linear panning law, replacing
 // or added to the host's samples.
 void writeRun(const float* mix, const float* gain, float panning, float* left, float* right, int n,
@@ -82,18 +96,8 @@ void writeRun(const float* mix, const float* gain, float panning, float* left, f
         _mm_storeu_ps(left + k, outLeft);
         _mm_storeu_ps(right + k, outRight);
     }
-    for (; k < n; ++k) {
-        const float voice = mix[k] * gain[k];
-        const float outLeft = leftShare * voice;
-        const float outRight = panning * voice;
-        if (replacing) {
-            left[k] = outLeft;
-            right[k] = outRight;
-        } else {
-            left[k] += outLeft;
-            right[k] += outRight;
-        }
-    }
+    for (; k < n; ++k)
+        writeSample(mix[k] * gain[k], leftShare, panning, left[k], right[k], replacing);
 }
 
 } // namespace
@@ -258,6 +262,32 @@ void CVoice::renderSilence(float* left, float* right, int n, bool replacing) {
     }
 }
 
+// Glide's next sample and the oscillators' pitches from it, before modulation.
+inline void CVoice::glideAndPitches(const EngineSettings& s, ModWorkingValues& w) {
+    if (glide.active())
+        glide.advance();
+    for (int j = 0; j < kNumOscillators; ++j)
+        w.pitch[j] = int64_t{s.osc[j].coarse} * 100 + s.osc[j].fine + glide.pitch();
+}
+
+// One sample of the modulation sources through the matrix; pulse widths and the LFO speed that
+// a slot moved go to their units at once.
+inline void CVoice::modulate(const EngineSettings& s, ModWorkingValues& w) {
+    const float modEnvelopeOut = modEnvelope.process();
+    const float lfoOut = lfo.process();
+    const float sources[kNumModSources] = {
+        0.0f,   velocityRamp.value(),    ctrl1Ramp.value(), modEnvelopeOut,
+        lfoOut, lfoOut * modEnvelopeOut,
+    };
+    CModulationMatrix(s.mod).apply(sources, rate->nyquist, w);
+    for (int j = 0; j < kNumOscillators; ++j)
+        if (w.pulseWidthSet[j])
+            oscillators[j].setPulseWidth(
+                static_cast<int32_t>(clampInt(w.pulseWidth[j], 0, kMaxPulseWidth)));
+    if (w.lfoSpeedSet)
+        lfo.setSpeed(w.lfoSpeed);
+}
+
 // The rest of the run from its first sample on; kLength is the run's length when known ahead
 // (0: any length, given as n).
 template <int kLength>
@@ -274,26 +304,9 @@ template <int kLength>
     ctrl1Ramp.advanceBy(run);
     velocityRamp.advanceBy(run);
 
-    if (glide.active())
-        glide.advance();
-    for (int j = 0; j < kNumOscillators; ++j)
-        w.pitch[j] = int64_t{s.osc[j].coarse} * 100 + s.osc[j].fine + glide.pitch();
-
+    glideAndPitches(s, w);
     if (modulated) {
-        // run is 1 here: the matrix reads this sample's sources.
-        const float modEnvelopeOut = modEnvelope.process();
-        const float lfoOut = lfo.process();
-        const float sources[kNumModSources] = {
-            0.0f,   velocityRamp.value(),    ctrl1Ramp.value(), modEnvelopeOut,
-            lfoOut, lfoOut * modEnvelopeOut,
-        };
-        CModulationMatrix(s.mod).apply(sources, rate->nyquist, w);
-        for (int j = 0; j < kNumOscillators; ++j)
-            if (w.pulseWidthSet[j])
-                oscillators[j].setPulseWidth(
-                    static_cast<int32_t>(clampInt(w.pulseWidth[j], 0, kMaxPulseWidth)));
-        if (w.lfoSpeedSet)
-            lfo.setSpeed(w.lfoSpeed);
+        modulate(s, w); // run is 1 here: the matrix reads this sample's sources
     } else {
         modEnvelope.skip(run);
         lfo.skip(run);
@@ -327,6 +340,78 @@ template <int kLength>
     writeRun(mix, gain, w.panning, left, right, run, replacing);
 }
 
+// Each sample takes the steps of a one-sample run in their order; what nothing reads inside the
+// run moves once for the whole run: the cutoff ramp and the counter (read on the first sample),
+// the arpeggio step (the run ends with it), the amplifier envelope (its own unit), and, without
+// modulation, the modulation envelope, the LFO and the ramps of the sources. The filter runs in
+// the same loop, so its serial chain overlaps the next samples' oscillators and modulation.
+template <typename Filter>
+[[gnu::always_inline]] inline void
+CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan,
+                          Filter& filter, float* left, float* right, int run, bool replacing) {
+    const bool modulated = plan.modulated;
+    cutoffRamp.advanceBy(run - 1);
+    filterUpdates.advance(run - 1);
+    if (!modulated) {
+        ctrl1Ramp.advanceBy(run);
+        velocityRamp.advanceBy(run);
+        modEnvelope.skip(run);
+        lfo.skip(run);
+    }
+    int64_t coarse = s.coarse;
+    if (plan.arpeggiates)
+        coarse += arpeggiator.advance(s.arpMode, run);
+    RunSamples envelope;
+    ampEnvelope.render(envelope, run);
+
+    for (int k = 0; k < run; ++k) {
+        if (k > 0)
+            startWorkingValues(s, w);
+        if (modulated) {
+            ctrl1Ramp.advance();
+            velocityRamp.advance();
+        }
+        glideAndPitches(s, w);
+        if (modulated)
+            modulate(s, w);
+        const float gain = envelope[k] * w.volume;
+        if (k == 0 && plan.coefficientsDue)
+            CFilterBank::setUnitCutoff(filter, w.cutoff, w.resonance, w.filterParam);
+
+        float out[kNumOscillators];
+        const int64_t tuning = coarse * 100 + w.fine;
+        for (int j = 0; j < kNumOscillators; ++j) {
+            setOscillatorPitch(j, w.pitch[j] + tuning);
+            out[j] = oscillators[j].render();
+        }
+        float sum = 0.0f;
+        for (int j = 0; j < kNumOscillators; ++j)
+            sum =
+                sum + mixerInput(s.ring[j], out[j], out[(j + 1) % kNumOscillators], w.oscVolume[j]);
+        const float mix = filter.process(sum * kMixScale);
+
+        writeSample(mix * gain, 1.0f - w.panning, w.panning, left[k], right[k], replacing);
+    }
+}
+
+// The working values of a sample before modulation: the settings and the pulse widths of the
+// last note-on.
+inline void CVoice::startWorkingValues(const EngineSettings& s, ModWorkingValues& w) const {
+    w.volume = s.volume;
+    w.fine = s.fine;
+    w.cutoff = cutoffRamp.value();
+    w.resonance = s.resonance;
+    w.filterParam = s.filterParam;
+    w.panning = s.panning;
+    for (int j = 0; j < kNumOscillators; ++j) {
+        w.oscVolume[j] = s.osc[j].volume;
+        w.pulseWidth[j] = pulseWidthBase[j];
+        w.pulseWidthSet[j] = false;
+    }
+    w.lfoSpeed = s.lfoSpeed;
+    w.lfoSpeedSet = false;
+}
+
 int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, int n, bool replacing,
                           int longestRun) {
     int run = n < longestRun ? n : longestRun;
@@ -343,28 +428,23 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     plan.modulated = CModulationMatrix(s.mod).active();
     plan.arpeggiates = CArpeggiator::plays(s.arpMode);
     ModWorkingValues w;
-    w.volume = s.volume;
-    w.fine = s.fine;
-    w.cutoff = cutoffRamp.value();
-    w.resonance = s.resonance;
-    w.filterParam = s.filterParam;
-    w.panning = s.panning;
-    for (int j = 0; j < kNumOscillators; ++j) {
-        w.oscVolume[j] = s.osc[j].volume;
-        w.pulseWidth[j] = pulseWidthBase[j];
-        w.pulseWidthSet[j] = false;
-    }
-    w.lfoSpeed = s.lfoSpeed;
-    w.lfoSpeedSet = false;
+    startWorkingValues(s, w);
 
-    // Where the run ends: nothing it holds may change inside it.
-    if (plan.modulated || changesEverySample())
-        run = 1;
+    // Where the run ends: the next filter update and the arpeggio step's end.
     if (run > filterUpdates.samplesBeforeUpdate())
         run = filterUpdates.samplesBeforeUpdate(); // the next update starts the next run
     if (plan.arpeggiates && run > arpeggiator.samplesUnchanged())
         run = arpeggiator.samplesUnchanged(); // the step's last sample ends the run
 
+    if (run > 1 && (plan.modulated || changesEverySample())) {
+        const FilterType type = filterTypeFromIndex(s.filterType);
+        filters.withUnit(type, [&](auto& unit) {
+            auto local = unit; // in registers for the run; see CFilterBank::processRun
+            renderChangingRun(s, w, plan, local, left, right, run, replacing);
+            unit = local;
+        });
+        return run;
+    }
     // The same steps for a run known to be one sample long compile without their loops.
     if (run == 1)
         renderRun<1>(s, w, plan, left, right, 1, replacing);

@@ -22,7 +22,9 @@ struct ModWorkingValues;
 class CVoice {
 public:
     static constexpr int kNumOscillators = EngineSettings::kNumOscillators;
-    static constexpr int kLongestRun = 64; // longest run of samples rendered unit by unit
+    // Longest run of samples rendered unit by unit: one filter update period, so that the runs of
+    // a steady voice fall between updates.
+    static constexpr int kLongestRun = CFilterClock::kInterval + 1;
 
     // rate outlives the voice; the voice reads it whenever the rate changes. tables must outlive
     // the voice or its next rateChanged.
@@ -59,9 +61,9 @@ public:
     void rateChanged(const SynthTables& tables, const EngineSettings& s);
 
     // n samples from s into left and right, replacing or added to them, in runs of at most
-    // longestRun (1..kLongestRun). A run ends where an element changes: the next filter update,
-    // the end of an arpeggio step, and after one sample while modulation, glide or hard sync
-    // change something every sample.
+    // longestRun (1..kLongestRun). A run ends where an element changes: the next filter update
+    // and the end of an arpeggio step. While modulation, glide or hard sync change something
+    // every sample, the run takes each sample's steps in turn.
     void render(const EngineSettings& s, float* left, float* right, int n, bool replacing,
                 int longestRun);
 
@@ -88,12 +90,20 @@ private:
     // What a run does besides the steps every run takes.
     struct RunPlan {
         bool coefficientsDue; // the filter takes new coefficients on the first sample
-        bool modulated;       // a modulation slot is active: the run is one sample
+        bool modulated;       // a modulation slot is active
         bool arpeggiates;
     };
     template <int kLength>
     void renderRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan, float* left,
                    float* right, int n, bool replacing);
+    // A run in which modulation, glide or hard sync change something every sample, with the
+    // selected filter unit (a local copy) carried through it.
+    template <typename Filter>
+    void renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan,
+                           Filter& filter, float* left, float* right, int run, bool replacing);
+    void startWorkingValues(const EngineSettings& s, ModWorkingValues& w) const;
+    void glideAndPitches(const EngineSettings& s, ModWorkingValues& w);
+    void modulate(const EngineSettings& s, ModWorkingValues& w);
     void updateFilter(FilterType type, float cutoff, float resonance, float filterParam);
     void setOscillatorPitch(int j, int64_t cents);
     bool changesEverySample() const;

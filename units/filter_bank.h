@@ -55,12 +55,26 @@ public:
 
     // New coefficients for the unit of type; the filter parameter reaches the types that use it.
     void setCutoff(FilterType type, float cutoff, float resonance, float parameter) {
-        select(type, [&](auto& unit) {
-            if constexpr (requires { unit.setCutoff(cutoff, resonance, parameter); })
-                unit.setCutoff(cutoff, resonance, parameter);
-            else
-                unit.setCutoff(cutoff, resonance);
-        });
+        select(type, [&](auto& unit) { setUnitCutoff(unit, cutoff, resonance, parameter); });
+    }
+    template <typename Unit>
+    static void setUnitCutoff(Unit& unit, float cutoff, float resonance, float parameter) {
+        if constexpr (requires { unit.setCutoff(cutoff, resonance, parameter); })
+            unit.setCutoff(cutoff, resonance, parameter);
+        else
+            unit.setCutoff(cutoff, resonance);
+    }
+
+    // Calls action with the unit of type, or with a unit that passes the signal through for
+    // None: for a loop that runs the selected unit over many samples, compiled once per type.
+    template <typename Action>
+    [[gnu::always_inline]] void withUnit(FilterType type, Action&& action) {
+        if (type == FilterType::kNone) {
+            CPassThrough through;
+            action(through);
+            return;
+        }
+        select(type, action);
     }
 
     // Hands the mode to the unit of type when that type takes modes; the others ignore it.
@@ -130,6 +144,12 @@ public:
     const CFilterBw24db& bw24dbUnit() const { return bw24db; }
 
 private:
+    // What None does: the signal passes unchanged, and coefficients go nowhere.
+    struct CPassThrough {
+        void setCutoff(float, float) {}
+        float process(float in) const { return in; }
+    };
+
     // Calls action with the unit of type; None (and nothing else) calls nothing.
     template <typename Action>
     [[gnu::always_inline]] void select(FilterType type, Action&& action) {

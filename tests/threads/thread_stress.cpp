@@ -7,9 +7,10 @@
 //                            thread opens, idles and closes the editor and drags its knobs (the
 //                            editor's own thread handles some drags while the host does not
 //                            idle). No sample may be non-finite.
-//   parameter-from-ui-thread the user-interface thread sets a parameter with the editor open
-//                            while two instances render in lockstep; the audio thread sets the
-//                            same value on the second instance at its next block. After the
+//   parameter-from-ui-thread the user-interface thread sets a parameter (or loads a program
+//                            chunk) with the editor open while two instances render in lockstep;
+//                            the audio thread does the same to the second instance at its next
+//                            block. After the
 //                            dust settles both must sound the same and report the same values:
 //                            a change lost to the audio thread shows as a difference.
 //   editor-drag-under-host-lock  the host's user-interface thread holds its own lock while it
@@ -312,15 +313,17 @@ constexpr TrialParameter kTrialParameters[] = {
     {6, 0.3f, 0.9f, true},   // Cutoff
     {7, 0.0f, 0.5f, true},   // Q
     {16, 0.1f, 0.4f, true},  // Volume 1
-    {33, 0.0f, 0.01f, true}, // Env1 A (the note restarts with each trial)
-    {35, 0.0f, 0.02f, true}, // Env1 D
-    {36, 0.3f, 1.0f, true},  // Env1 S
-    {63, 0.0f, 1.0f, true},  // F.Param.
-    {43, 0.0f, 1.0f, false}, // L1 Speed
-    {44, 0.0f, 1.0f, false}, // L1 Wave
-    {9, 0.0f, 1.0f, false},  // G.Speed
-    {11, 0.0f, 1.0f, false}, // A.Speed
-    {37, 0.0f, 1.0f, false}, // Env1 R
+    // The note restarts with each trial, from the level it had: times short enough that a change
+    // taken a block early has settled into the same sustain before the compared blocks.
+    {33, 0.0f, 0.002f, true}, // Env1 A, up to 20 ms
+    {35, 0.0f, 0.004f, true}, // Env1 D, up to 40 ms
+    {36, 0.3f, 1.0f, true},   // Env1 S
+    {63, 0.0f, 1.0f, true},   // F.Param.
+    {43, 0.0f, 1.0f, false},  // L1 Speed
+    {44, 0.0f, 1.0f, false},  // L1 Wave
+    {9, 0.0f, 1.0f, false},   // G.Speed
+    {11, 0.0f, 1.0f, false},  // A.Speed
+    {37, 0.0f, 1.0f, false},  // Env1 R
 };
 
 // The shared start of both instances: a held saw through the Ch12db filter, no modulation, no
@@ -336,23 +339,28 @@ void prepareTrialSound(CStressInstance& synth) {
         synth.setParameter(index, value);
 }
 
-// Trials posted by the user-interface thread and judged by the audio thread.
+// Trials posted by the user-interface thread and judged by the audio thread: a parameter set,
+// or a program chunk loaded.
 struct TrialMailbox {
     std::atomic<int> posted{0};
     std::atomic<int> judged{0};
     int index = 0;
     float value = 0.0f;
+    const std::vector<unsigned char>* chunk = nullptr;
 };
 
+// Verdicts per parameter, and in the last row for program chunks.
+constexpr int kChunkTrial = 64;
+
 struct TrialVerdicts {
-    int trials[64] = {};
-    int soundLost[64] = {};
-    int valueLost[64] = {};
+    int trials[kChunkTrial + 1] = {};
+    int soundLost[kChunkTrial + 1] = {};
+    int valueLost[kChunkTrial + 1] = {};
     float worstDifference = 0.0f; // among trials judged the same
     float smallestLostDifference = 1e30f;
 };
 
-constexpr int kSettleBlocks = 12;
+constexpr int kSettleBlocks = 16;
 constexpr int kCompareBlocks = 8;
 // Two instances whose settings agree converge to within float rounding once the filter has
 // forgotten the block in which the change landed; a lost change differs by orders more.
@@ -372,7 +380,10 @@ void judgeTrials(CStressInstance& synth, CStressInstance& reference, TrialMailbo
         int posted = mailbox.posted.load(std::memory_order_acquire);
         if (posted != current) {
             current = posted;
-            reference.setParameter(mailbox.index, mailbox.value);
+            if (mailbox.chunk)
+                reference.loadChunk(*mailbox.chunk, true);
+            else
+                reference.setParameter(mailbox.index, mailbox.value);
             events = &noteOn; // both restart the note with the change in place
             blocksLeft = kSettleBlocks + kCompareBlocks;
             difference = 0.0f;
@@ -388,8 +399,8 @@ void judgeTrials(CStressInstance& synth, CStressInstance& reference, TrialMailbo
                                        std::fabs(synth.right()[k] - reference.right()[k])});
         if (blocksLeft > 0)
             continue;
-        int index = mailbox.index;
-        bool audible = false;
+        int index = mailbox.chunk ? kChunkTrial : mailbox.index;
+        bool audible = mailbox.chunk != nullptr;
         for (const TrialParameter& p : kTrialParameters)
             audible = audible || (p.index == index && p.audible);
         bool valueLost = false;
@@ -403,7 +414,9 @@ void judgeTrials(CStressInstance& synth, CStressInstance& reference, TrialMailbo
             verdicts.smallestLostDifference = std::min(verdicts.smallestLostDifference, difference);
         else
             verdicts.worstDifference = std::max(verdicts.worstDifference, difference);
-        if (soundLost || valueLost) // set it again here, so later trials start alike
+        if ((soundLost || valueLost) && mailbox.chunk) // again here, so later trials start alike
+            synth.loadChunk(*mailbox.chunk, true);
+        else if (soundLost || valueLost)
             synth.setParameter(index, mailbox.value);
         mailbox.judged.store(current, std::memory_order_release);
     }
@@ -417,8 +430,15 @@ int parameterFromUiThread(VstPluginMainProc entry, const Options& options) {
         std::printf("the entry point gave no plug-in\n");
         return 1;
     }
+    // The donor hands out the program chunks of the chunk trials.
+    std::unique_ptr<CStressInstance> donor(CStressInstance::create(entry, host));
+    if (!donor) {
+        std::printf("the entry point gave no plug-in\n");
+        return 1;
+    }
     prepareTrialSound(*synth);
     prepareTrialSound(*reference);
+    prepareTrialSound(*donor);
     CEditorSession editor(*synth);
     if (!editor.open()) {
         std::printf("FAIL: the editor did not open\n");
@@ -447,11 +467,25 @@ int parameterFromUiThread(VstPluginMainProc entry, const Options& options) {
         int index = modeTrial ? kFilterModeParameter : p.index;
         if (index == kFilterModeParameter)
             mode = std::min((int)(value * kNumFilterModes + 0.5f), kNumFilterModes - 1);
+        // Every eighth trial loads a program chunk: the trial sound with three audible changes.
+        std::vector<unsigned char> chunk;
+        if (trial % 8 == 4) {
+            for (int k = 0; k < 3; ++k) {
+                const TrialParameter& q = kTrialParameters[random.below(kNumTrialParameters)];
+                if (q.audible)
+                    donor->setParameter(q.index, random.between(q.lo, q.hi));
+            }
+            chunk = donor->chunk(true);
+        }
         // Somewhere inside a block of the audio thread.
         std::this_thread::sleep_for(std::chrono::microseconds(random.below(3000)));
-        synth->setParameter(index, value);
+        if (chunk.empty())
+            synth->setParameter(index, value);
+        else
+            synth->loadChunk(chunk, true);
         mailbox.index = index;
         mailbox.value = value;
+        mailbox.chunk = chunk.empty() ? nullptr : &chunk;
         mailbox.posted.store(trial, std::memory_order_release);
         while (mailbox.judged.load(std::memory_order_acquire) != trial) {
             editor.idle();
@@ -467,11 +501,14 @@ int parameterFromUiThread(VstPluginMainProc entry, const Options& options) {
     if (!ok)
         std::printf("FAIL: %ld non-finite samples\n", nonFinite.load());
     char name[64];
-    for (int index = 0; index < synth->effect()->numParams; ++index) {
+    for (int index = 0; index <= kChunkTrial; ++index) {
         if (!verdicts.trials[index])
             continue;
         std::memset(name, 0, sizeof(name));
-        synth->dispatch(effGetParamName, index, 0, name);
+        if (index == kChunkTrial)
+            std::snprintf(name, sizeof(name), "chunk");
+        else
+            synth->dispatch(effGetParamName, index, 0, name);
         bool lost = verdicts.soundLost[index] || verdicts.valueLost[index];
         std::printf("%s%-9s %3d trials, lost in the sound %d, in getParameter %d\n",
                     lost ? "FAIL: " : "", name, verdicts.trials[index], verdicts.soundLost[index],
