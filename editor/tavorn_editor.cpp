@@ -108,6 +108,10 @@ void CTavornEditor::parameterChanged(int index, float value) {
     if (!inRange(index) || !isOpen())
         return;
     if (onUiThread()) {
+        // This runs inside a call of the host (its setParameter), which may hold a lock of its
+        // own: calls for the host that the back end's thread left waiting stay for the host's
+        // next idle instead of running at this unlock.
+        CUiLock::LeavePosted insideAHostCall;
         std::lock_guard<CUiLock> lock(uiLock);
         applyParameter(index, value);
         return;

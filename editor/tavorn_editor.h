@@ -40,8 +40,9 @@ public:
     // Fails (false) when no window can be made, e.g. without a display.
     bool open(void* parentWindow) override;
     void close() override;
-    // Any thread. On the user-interface thread the control and its label change at once;
-    // from other threads the value is recorded and taken at the next idle.
+    // Any thread. On the user-interface thread the control and its label change at once (and no
+    // call to the host runs); from other threads the value is recorded and taken at the next
+    // idle.
     void parameterChanged(int index, float value) override;
     void valueChanged(CDrawContext* context, CControl* control) override;
     void controlBeginEdit(CControl* control) override;

@@ -32,6 +32,23 @@ TEST_F(EditorFixture, ChangesRecordedBeforeACloseDoNotReachTheNextOpen) {
     EXPECT_EQ(editor()->getKnob(6)->getValue(), 0.5f);
 }
 
+TEST_F(EditorFixture, HostCallsLeftByTheBackEndsThreadDoNotRunInsideTheHostsSetParameter) {
+    openEditor();
+    // The back end's thread, filling in for a host that does not idle, handled a drag: its
+    // beginEdit waits for the host.
+    bool ran = false;
+    std::thread([&] {
+        CUiLock::LeavePosted forTheHost;
+        editor()->getUiLock().post([&ran] { ran = true; });
+    }).join();
+    // The host, holding a lock of its own, sets a parameter on its thread.
+    synth->setParameter(6, 0.5f);
+    EXPECT_FALSE(ran) << "a host call from inside setParameter would wait on the host's lock";
+    EXPECT_EQ(editor()->getKnob(6)->getValue(), 0.5f);
+    editor()->idle();
+    EXPECT_TRUE(ran) << "the host's next idle makes the call";
+}
+
 namespace {
 
 std::vector<unsigned char> bankChunk(CTavornVst& synth) {

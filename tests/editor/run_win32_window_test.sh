@@ -5,8 +5,9 @@
 # shows the offscreen picture outside the value labels. With SCALE (1.5 or 2) the editor opens at
 # that scale through TAVORN_UI_SCALE, with GDI's text at the scale, and the drag is as many
 # screen pixels more; with "dpi-192" the prefix's system DPI is 192 (LogPixels) and the editor
-# must take 2x from the DPI of the host's window. Exits 77 (skipped) without the cross build or
-# wine.
+# must take 2x from the DPI of the host's window. Every run sets the prefix's DPI it needs (96
+# otherwise), so runs of either kind can share a prefix. Exits 77 (skipped) without the cross
+# build or wine.
 # Usage: run_win32_window_test.sh BUILD_DIR SNAPSHOT WORKDIR PREFIX [SCALE | dpi-192]
 # PREFIX is a wine prefix of this test's own: its wineserver then serves this display only, and
 # wine runs of other tests (without a display) cannot get in its way.
@@ -28,11 +29,12 @@ start_xvfb
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 unset TAVORN_UI_SCALE
+dpi=96
 if [ "$scale" = dpi-192 ]; then
-    scale=2 ui_scale=
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f \
-        > "$work/reg.log" 2>&1 || { echo "cannot set the prefix's DPI"; cat "$work/reg.log"; exit 1; }
+    scale=2 ui_scale= dpi=192
 fi
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f \
+    > "$work/reg.log" 2>&1 || { echo "cannot set the prefix's DPI"; cat "$work/reg.log"; exit 1; }
 at() { awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v * s }'; }
 env ${ui_scale:+TAVORN_UI_SCALE=$ui_scale} timeout 300 wine "$exe" "$dll" "$work" --drag "$(at 332)" "$(at 64)" 0 \
     "$(at -50)" > "$work/host.log" 2>&1
