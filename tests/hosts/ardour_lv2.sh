@@ -2,7 +2,8 @@
 # Ardour 7 (headless, its Lua session tool on the dummy back end) loads the LV2 bundle on a MIDI
 # track, plays A4 through it and exports a WAV, whose pitch the test host measures (440 Hz).
 # A second session loads the factory preset "Acid Bass" through Ardour's preset list, which
-# must show in the parameters Ardour reads and in the sound, which differs from the default's.
+# must show in the parameters Ardour reads and in the sound, which differs from the default's;
+# that session, loaded again, gives Ardour the very state it saved.
 # Usage: ardour_lv2.sh LV2_PATH TEST_HOST WORK_DIR. Exits 77 (skipped) when Ardour is missing.
 set -euo pipefail
 bundles=$(realpath "$1")
@@ -48,4 +49,11 @@ level = sum(x * x for x in b[:n]) / n
 print(f"preset: mean square {level:.0f}, difference from the default {diff:.0f}")
 sys.exit(0 if level > 1e4 and diff > 0.1 * level else 1)
 PY
-echo "ok - Ardour plays the LV2 plug-in at pitch and hears the factory preset Acid Bass"
+# The session with the preset, loaded and saved again: Ardour finds the plug-in's state the
+# same as the one it saved (the bank's bytes and the port values) and writes no new one.
+timeout 300 ardour7-lua "$here/ardour/reload_session.lua" "$work/preset" acid > "$work/reload.log"
+[ -f "$work/preset/reloaded.ardour" ] || { cat "$work/reload.log"; echo "FAIL - no reload"; exit 1; }
+states=$(find "$work/preset/plugins" -mindepth 2 -maxdepth 2 -type d -name 'state*' | wc -l)
+[ "$states" -eq 1 ] || { echo "FAIL - the reloaded session's plug-in state changed"; exit 1; }
+echo "ok - Ardour plays the LV2 plug-in at pitch, hears the factory preset Acid Bass and reloads"
+echo "     its session with the same plug-in state"
