@@ -35,8 +35,17 @@ void silenceNonFinite(float* samples, int32_t frames) {
 
 } // namespace
 
-CEngine::CEngine() : tables(kInitialSampleRate), voice(&synthRate, *tables) {
+CEngine::CEngine() : voice(&synthRate) {
     synthRate.set(kInitialSampleRate);
+}
+
+// The table set is built for the rate the host gives, when it gives it (or at resume, or at the
+// first block for a host that gives neither), so no set is built only to be let go.
+void CEngine::takeTables() {
+    if (tables.get() != nullptr)
+        return;
+    tables = CSynthTablesHandle(synthRate.sampleRate);
+    voice.takeTables(*tables);
 }
 
 void CEngine::setLongestRun(int samples) {
@@ -179,6 +188,7 @@ void CEngine::render(float* left, float* right, int32_t frames, bool replacing) 
     if (frames <= 0)
         return;
     CFloatModeGuard floatMode;
+    takeTables(); // builds only for a host that never set the rate nor resumed
     takeSettings();
     int32_t i = 0;
     while (i < frames) {
@@ -200,6 +210,7 @@ void CEngine::render(float* left, float* right, int32_t frames, bool replacing) 
 
 void CEngine::resume() {
     CFloatModeGuard floatMode; // the settling samples run as the render loop would run them
+    takeTables();
     takeSettings();
     voice.resume(active);
 }
@@ -212,8 +223,10 @@ void CEngine::setSampleRate(float newRate) {
     takeSettings();
     // The instance runs at the rate its tables can be built for, so pitch and times agree.
     const float usable = SynthTables::usableRate(newRate);
-    if (usable == synthRate.sampleRate)
+    if (usable == synthRate.sampleRate) {
+        takeTables();
         return;
+    }
     // The oscillators move to the new set before the old one is let go.
     CSynthTablesHandle next(usable);
     synthRate.set(usable);

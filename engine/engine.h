@@ -61,9 +61,10 @@ private:
     void takeDueEvents();
     void dispatchHeldBackEvent();
     void flushEventsAtBlockEnd();
+    void takeTables(); // this instance's share of the table set for its rate, if it has none
 
     SynthRate synthRate;       // declared first: the voice's units read it while they are built
-    CSynthTablesHandle tables; // this instance's share of the tables for its rate
+    CSynthTablesHandle tables; // this instance's share of the tables for its rate, once known
     CSettingsExchange settingsExchange;
     EngineSettings active = {};
     CVoice voice;

@@ -102,9 +102,12 @@ void writeRun(const float* mix, const float* gain, float panning, float* left, f
 
 } // namespace
 
-CVoice::CVoice(const SynthRate* rate, const SynthTables& tables)
+CVoice::CVoice(const SynthRate* rate)
     : rate(rate), rampFactor(static_cast<float>(1.0 / (0.05 * rate->sampleRate))),
-      oscillators{COscillator(tables), COscillator(tables), COscillator(tables)}, filters(rate) {
+      oscillators{COscillator(SynthFixedTables::instance()),
+                  COscillator(SynthFixedTables::instance()),
+                  COscillator(SynthFixedTables::instance())},
+      filters(rate) {
     // Each oscillator is linked to its predecessor in the ring, the one its hard sync follows.
     oscillators[0].setLink(&oscillators[2]);
     oscillators[1].setLink(&oscillators[0]);
@@ -211,9 +214,13 @@ void CVoice::resume(const EngineSettings& s) {
         filters.process(type, 0.0f);
 }
 
-void CVoice::rateChanged(const SynthTables& tables, const EngineSettings& s) {
+void CVoice::takeTables(const SynthTables& tables) {
     for (COscillator& oscillator : oscillators)
         oscillator.setTables(tables);
+}
+
+void CVoice::rateChanged(const SynthTables& tables, const EngineSettings& s) {
+    takeTables(tables);
     rampFactor = static_cast<float>(1.0 / (0.05 * rate->sampleRate));
     filters.setRate(rate->sampleRate);
     ampEnvelope.setSampleRate(rate->sampleRate);

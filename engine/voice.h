@@ -26,9 +26,9 @@ public:
     // a steady voice fall between updates.
     static constexpr int kLongestRun = CFilterClock::kInterval + 1;
 
-    // rate outlives the voice; the voice reads it whenever the rate changes. tables must outlive
-    // the voice or its next rateChanged.
-    CVoice(const SynthRate* rate, const SynthTables& tables);
+    // rate outlives the voice; the voice reads it whenever the rate changes. The oscillators
+    // wait for their rate's tables: takeTables or rateChanged comes before the first render.
+    explicit CVoice(const SynthRate* rate);
     CVoice(const CVoice&) = delete; // the oscillators point at each other
     CVoice& operator=(const CVoice&) = delete;
 
@@ -58,7 +58,9 @@ public:
     // ramp and settles the selected filter with silence.
     void resume(const EngineSettings& s);
     // Re-derives everything that depends on the rate, which the voice's rate already holds.
+    // tables (for the voice's rate) must outlive the voice or its next rateChanged.
     void rateChanged(const SynthTables& tables, const EngineSettings& s);
+    void takeTables(const SynthTables& tables);
 
     // n samples from s into left and right, replacing or added to them, in runs of at most
     // longestRun (1..kLongestRun). A run ends where an element changes: the next filter update

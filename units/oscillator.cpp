@@ -2,8 +2,11 @@
 
 #include <emmintrin.h>
 
-COscillator::COscillator(const SynthTables& set) : fixed(&set.fixed()) {
+COscillator::COscillator(const SynthTables& set) : COscillator(set.fixed()) {
     setTables(set);
+}
+
+COscillator::COscillator(const SynthFixedTables& fixedSet) : fixed(&fixedSet) {
     setPulseWidth(pulseWidth);
 }
 

@@ -18,6 +18,8 @@ public:
 
     // Reads the tables of set, which must outlive the oscillator or its next setTables.
     explicit COscillator(const SynthTables& set);
+    // Without a rate's tables yet: setTables must come before the first setPitch or render.
+    explicit COscillator(const SynthFixedTables& fixedSet);
 
     // Switches to another table set and re-takes the pitch from it.
     void setTables(const SynthTables& set);

@@ -97,7 +97,9 @@ TEST(SampleRate, EnvelopeStagesLastTheSameTimeAfterARateChange) {
 
 TEST(SampleRate, SameOrInvalidRatesChangeNothing) {
     CSynthHarness h;
+    h->setSampleRate(44100.0f);
     const SynthTables* tables = h.engine().tableSet();
+    ASSERT_NE(tables, nullptr);
     for (float rate : {44100.0f, 0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(),
                        std::numeric_limits<float>::infinity()}) {
         h->setSampleRate(rate);

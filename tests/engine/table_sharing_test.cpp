@@ -15,8 +15,31 @@ int settledSetCount() {
     return SynthTables::cachedSetCount();
 }
 
+// Instances get their set when the host gives the rate, not at construction.
+TEST(TableSharing, AnInstanceBuildsOnlyTheSetOfTheHostsRate) {
+    const int before = settledSetCount();
+    CSynthHarness h;
+    EXPECT_EQ(h.engine().tableSet(), nullptr);
+    EXPECT_EQ(SynthTables::cachedSetCount(), before);
+    h->setSampleRate(47000.0f);
+    ASSERT_NE(h.engine().tableSet(), nullptr);
+    EXPECT_EQ(h.engine().tableSet()->sampleRate(), 47000.0f);
+    EXPECT_EQ(SynthTables::cachedSetCount(), before + 1);
+}
+
+// A host that never gives the rate nor resumes still hears the note, at the initial rate.
+TEST(TableSharing, AnInstanceNeverGivenARateBuildsItsSetAtTheFirstBlock) {
+    CSynthHarness h;
+    h.noteOn(0, 60);
+    h.render(256);
+    ASSERT_NE(h.engine().tableSet(), nullptr);
+    EXPECT_EQ(h.engine().tableSet()->sampleRate(), CEngine::kInitialSampleRate);
+}
+
 TEST(TableSharing, InstancesSweepingManyRatesHoldOnlyTheSetsInUse) {
     std::array<CSynthHarness, 3> instances;
+    for (CSynthHarness& h : instances)
+        h->setSampleRate(44100.0f);
     const int before = settledSetCount(); // the 44100 Hz set the instances hold, and one unused
     int most = 0;
     for (int r = 0; r < 40; ++r) {
@@ -35,6 +58,8 @@ TEST(TableSharing, InstancesSweepingManyRatesHoldOnlyTheSetsInUse) {
 TEST(TableSharing, TwoInstancesAtOneRateShareOneSet) {
     CSynthHarness first;
     CSynthHarness second;
+    first->setSampleRate(44100.0f);
+    second->setSampleRate(44100.0f);
     const int before = settledSetCount();
     first->setSampleRate(96000.0f);
     const int withOne = SynthTables::cachedSetCount();
