@@ -12,9 +12,10 @@
 
 namespace {
 
-// The last line of defence: a sample that is not finite (a fault upstream) goes out as 0, so the
-// host never receives NaN or infinity. The test looks at the exponent bits only, which raises no
-// floating-point flag and leaves every finite sample as it is; four samples at a time.
+// The last line of defence for added output: the voice writes no non-finite sample, but what
+// the host's buffer held is checked too, so that a NaN there does not come back from process.
+// The test looks at the exponent bits only, which raises no floating-point flag and leaves every
+// finite sample as it is; four samples at a time.
 void silenceNonFinite(float* samples, int32_t frames) {
     constexpr uint32_t kExponent = 0x7F800000u; // all ones: infinity or NaN
     const __m128i exponent = _mm_set1_epi32(static_cast<int>(kExponent));
@@ -204,8 +205,10 @@ void CEngine::render(float* left, float* right, int32_t frames, bool replacing) 
             dispatchHeldBackEvent();
     }
     flushEventsAtBlockEnd();
-    silenceNonFinite(left, frames);
-    silenceNonFinite(right, frames);
+    if (!replacing) {
+        silenceNonFinite(left, frames);
+        silenceNonFinite(right, frames);
+    }
 }
 
 void CEngine::resume() {

@@ -5,8 +5,9 @@
 #include "engine/modulation_matrix.h"
 
 #include <cstdint>
+#include <cstring>
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace {
 
@@ -63,22 +64,41 @@ void mixRun(const RunSamples (&out)[CVoice::kNumOscillators], const bool (&ring)
     }
 }
 
-// One sample of the output stage: the voice split by the linear panning law.
+// The last line of defence: a sample that is not finite (a fault upstream) goes out as 0, so the
+// host never receives NaN or infinity. The test looks at the exponent bits only, which raises no
+// floating-point flag and leaves every finite sample as it is.
+constexpr uint32_t kExponentBits = 0x7F800000u; // all ones: infinity or NaN
+
+inline __m128 finiteOrZero(__m128 x) {
+    const __m128i exponent = _mm_set1_epi32(static_cast<int>(kExponentBits));
+    const __m128i bits = _mm_castps_si128(x);
+    const __m128i special = _mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent);
+    return _mm_castsi128_ps(_mm_andnot_si128(special, bits));
+}
+
+inline float finiteOrZero(float x) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits & kExponentBits) == kExponentBits ? 0.0f : x;
+}
+
+// One sample of the output stage: the voice split by the linear panning law, never a
+// non-finite sample.
 inline void writeSample(float voice, float leftShare, float rightShare, float& left, float& right,
                         bool replacing) {
     const float outLeft = leftShare * voice;
     const float outRight = rightShare * voice;
     if (replacing) {
-        left = outLeft;
-        right = outRight;
+        left = finiteOrZero(outLeft);
+        right = finiteOrZero(outRight);
     } else {
-        left += outLeft;
-        right += outRight;
+        left = finiteOrZero(left + outLeft);
+        right = finiteOrZero(right + outRight);
     }
 }
 
 // The output stage over a run: voice = mix x gain, split by the linear panning law, replacing
-// or added to the host's samples.
+// or added to the host's samples, and never a non-finite sample.
 void writeRun(const float* mix, const float* gain, float panning, float* left, float* right, int n,
               bool replacing) {
     const float leftShare = 1.0f - panning;
@@ -93,8 +113,8 @@ void writeRun(const float* mix, const float* gain, float panning, float* left, f
             outLeft = _mm_add_ps(_mm_loadu_ps(left + k), outLeft);
             outRight = _mm_add_ps(_mm_loadu_ps(right + k), outRight);
         }
-        _mm_storeu_ps(left + k, outLeft);
-        _mm_storeu_ps(right + k, outRight);
+        _mm_storeu_ps(left + k, finiteOrZero(outLeft));
+        _mm_storeu_ps(right + k, finiteOrZero(outRight));
     }
     for (; k < n; ++k)
         writeSample(mix[k] * gain[k], leftShare, panning, left[k], right[k], replacing);

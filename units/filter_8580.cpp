@@ -26,7 +26,6 @@ void CFilter8580::setCutoff(float newCutoff, float newResonance) {
     if (!filter_common::allFinite(vhp, vbp, vlp)) {
         reset();
     }
-    filter_common::shrinkAfterExcursion(peak, vhp, vbp, vlp);
     const float c = clampToRange(newCutoff, 0.0f, kMaxCutoff);
     const float r = clampToRange(newResonance, 0.0f, 1.0f);
     w = 2.0f * rate->pi * c * kStepSeconds;
@@ -37,5 +36,4 @@ void CFilter8580::setCutoff(float newCutoff, float newResonance) {
 
 void CFilter8580::reset() {
     vhp = vbp = vlp = 0.0f;
-    peak = 0.0f;
 }

@@ -45,10 +45,8 @@ public:
         default:
             break;
         }
-        if (!filter_common::withinOutputLimit(out)) {
-            // Past the bound: the peak goes to the next coefficient update, the output is held.
-            peak = filter_common::trackPeak(peak, out);
-            return filter_common::limitToBound(out);
+        if (!filter_common::withinOutputLimit(out)) [[unlikely]] {
+            return filter_common::limitOutput(out, vhp, vbp, vlp);
         }
         return out;
     }
@@ -64,5 +62,4 @@ private:
     float vhp = 0.0f;
     float vbp = 0.0f;
     float vlp = 0.0f;
-    float peak = 0.0f; // the largest |output| since the last coefficient update
 };

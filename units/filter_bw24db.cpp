@@ -61,9 +61,6 @@ void CFilterBw24db::setCutoff(float cutoff, float resonance) {
     if (!filter_common::allFinite(s1a, s2a, s1b, s2b)) {
         reset();
     }
-    if (filter_common::shrinkAfterExcursion(peak, s1a, s2a, s1b, s2b)) {
-        limited = true;
-    }
     const float c = clampToRange(cutoff, minCutoff, maxCutoff);
     const float r = clampToRange(resonance, 0.0f, 1.0f);
     // Prewarped analog frequency 2 rate tan(pi c / rate).
@@ -102,5 +99,4 @@ void CFilterBw24db::setCutoff(float cutoff, float resonance) {
 void CFilterBw24db::reset() {
     s1a = s2a = s1b = s2b = 0.0f;
     limited = false;
-    peak = 0.0f;
 }

@@ -29,10 +29,9 @@ public:
         const float out = t2 + 2.0f * s1b + s2b;
         s2b = s1b;
         s1b = t2;
-        if (!filter_common::withinOutputLimit(out)) {
-            // Past the bound: the peak goes to the next coefficient update, the output is held.
-            peak = filter_common::trackPeak(peak, out);
-            return filter_common::limitToBound(out);
+        if (!filter_common::withinOutputLimit(out)) [[unlikely]] {
+            limited = true;
+            return filter_common::limitOutput(out, s1a, s2a, s1b, s2b);
         }
         return out;
     }
@@ -55,6 +54,5 @@ private:
     float gainB = 0.0f; // g2: the second section's
     float minCutoff = 0.0f;
     float maxCutoff = 0.0f;
-    float peak = 0.0f;    // the largest |output| since the last coefficient update
     bool limited = false; // the output has been past its bound since the last reset
 };

@@ -15,7 +15,6 @@ void CFilterCh12db::setCutoff(float newCutoff, float resonance) {
     if (!filter_common::allFinite(low, band, high, notch)) {
         reset();
     }
-    filter_common::shrinkAfterExcursion(peak, low, band, high, notch);
     const float c = clampToRange(newCutoff, 0.0f, rate->nyquist);
     const float r = clampToRange(resonance, 0.0f, 1.0f);
     const float angle = rate->pi * c * rate->invSampleRate;
@@ -26,5 +25,4 @@ void CFilterCh12db::setCutoff(float newCutoff, float resonance) {
 
 void CFilterCh12db::reset() {
     low = band = high = notch = 0.0f;
-    peak = 0.0f;
 }

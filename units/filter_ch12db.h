@@ -40,10 +40,8 @@ public:
         default:
             break;
         }
-        if (!filter_common::withinOutputLimit(out)) {
-            // Past the bound: the peak goes to the next coefficient update, the output is held.
-            peak = filter_common::trackPeak(peak, out);
-            return filter_common::limitToBound(out);
+        if (!filter_common::withinOutputLimit(out)) [[unlikely]] {
+            return filter_common::limitOutput(out, low, band, high, notch);
         }
         return out;
     }
@@ -58,5 +56,4 @@ private:
     float band = 0.0f;
     float high = 0.0f;
     float notch = 0.0f;
-    float peak = 0.0f; // the largest |output| since the last coefficient update
 };

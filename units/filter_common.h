@@ -1,5 +1,5 @@
 // Small helpers shared by the filter units: the input clamp (NaN gives the lower bound), the
-// finiteness check that lets a unit recover from a state gone to NaN or infinity, and the two
+// finiteness check that lets a unit recover from a state gone to NaN or infinity, and the
 // guards that keep every unit's output within +-kOutputLimit for input within the mixer's +-2.
 #pragma once
 
@@ -44,10 +44,9 @@ inline float cubicClip(float y) {
 
 // Output bound of every unit for input within +-2. Resonant units amplify far beyond it near
 // their cutoff (Bw24db about 1200 times at full resonance), and a moving cutoff can pump their
-// state further. So each unit holds its output to the bound, notes the peak it would have had,
-// and at its next coefficient update shrinks a state that went past the bound by the same ratio
-// (shrinkAfterExcursion): the state can never run off, whatever the modulation does. A unit
-// that stays inside the bound is not touched.
+// state further. So each unit checks its output: past the bound it returns the bound and shrinks
+// its state by the same ratio (limitOutput), so the state can never run off, whatever the
+// modulation does. A unit that stays within the bound is not touched.
 constexpr float kOutputLimit = 16.0f;
 
 // False for an output past the bound and for NaN.
@@ -55,28 +54,13 @@ inline bool withinOutputLimit(float out) {
     return std::fabs(out) <= kOutputLimit;
 }
 
-// The output held to +-kOutputLimit (NaN gives the bound).
-inline float limitToBound(float out) {
-    const float below = out < kOutputLimit ? out : kOutputLimit;
-    return below > -kOutputLimit ? below : -kOutputLimit;
-}
-
-// The larger of the peak so far and |out|.
-inline float trackPeak(float peak, float out) {
-    const float size = std::fabs(out);
-    return size > peak ? size : peak;
-}
-
-// At a coefficient update: if the output went past the bound since the last one, scales the
-// state by kOutputLimit / peak and returns true. Starts a new peak either way.
-template <typename... T> inline bool shrinkAfterExcursion(float& peak, T&... state) {
-    const bool excursion = peak > kOutputLimit;
-    if (excursion) {
-        const float scale = kOutputLimit / peak;
-        ((state = state * scale), ...);
-    }
-    peak = 0.0f;
-    return excursion;
+// For an output past the bound: scales the state by kOutputLimit / |out| and returns the bound
+// with the output's sign. A non-finite output (a poisoned state, which the next coefficient
+// update clears) leaves the state alone and gives 0 for NaN.
+template <typename... T> inline float limitOutput(float out, T&... state) {
+    const float scale = std::isfinite(out) ? kOutputLimit / std::fabs(out) : 1.0f;
+    ((state = state * scale), ...);
+    return std::isnan(out) ? 0.0f : std::copysign(kOutputLimit, out);
 }
 
 // A resonant section's state holds a level and a velocity. For a given ringing amplitude the

@@ -18,7 +18,6 @@ void CFilterDirty::setCutoff(float newCutoff, float resonance) {
     if (!filter_common::allFinite(buf0, buf1)) {
         reset();
     }
-    filter_common::shrinkAfterExcursion(peak, buf0, buf1);
     const float c = clampToRange(newCutoff, 0.0f, kMaxCutoff);
     const float r = clampToRange(resonance, 0.0f, 1.0f);
     q = r * kResonanceScale;
@@ -37,5 +36,4 @@ void CFilterDirty::setMode(int newMode) {
 void CFilterDirty::reset() {
     buf0 = 0.0f;
     buf1 = 0.0f;
-    peak = 0.0f;
 }

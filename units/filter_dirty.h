@@ -40,10 +40,8 @@ public:
         default:
             break;
         }
-        if (!filter_common::withinOutputLimit(out)) {
-            // Past the bound: the peak goes to the next coefficient update, the output is held.
-            peak = filter_common::trackPeak(peak, out);
-            return filter_common::limitToBound(out);
+        if (!filter_common::withinOutputLimit(out)) [[unlikely]] {
+            return filter_common::limitOutput(out, buf0, buf1);
         }
         return out;
     }
@@ -57,5 +55,4 @@ private:
     float f = 0.0f;
     float buf0 = 0.0f;
     float buf1 = 0.0f;
-    float peak = 0.0f; // the largest |output| since the last coefficient update
 };

@@ -12,7 +12,6 @@ void CFilterMoog2::setCutoff(float newCutoff, float resonance) {
     if (!filter_common::allFinite(b0, b1, b2, b3, b4)) {
         reset();
     }
-    filter_common::shrinkAfterExcursion(peak, b0, b1, b2, b3, b4);
     const float c = clampToRange(newCutoff, 0.0f, rate->nyquist);
     const float r = clampToRange(resonance, 0.0f, 1.0f);
     const float res = r * kResonanceScale;
@@ -27,5 +26,4 @@ void CFilterMoog2::setCutoff(float newCutoff, float resonance) {
 
 void CFilterMoog2::reset() {
     b0 = b1 = b2 = b3 = b4 = 0.0f;
-    peak = 0.0f;
 }

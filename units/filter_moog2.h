@@ -46,10 +46,8 @@ public:
         default:
             break;
         }
-        if (!filter_common::withinOutputLimit(out)) {
-            // Past the bound: the peak goes to the next coefficient update, the output is held.
-            peak = filter_common::trackPeak(peak, out);
-            return filter_common::limitToBound(out);
+        if (!filter_common::withinOutputLimit(out)) [[unlikely]] {
+            return filter_common::limitOutput(out, b0, b1, b2, b3, b4);
         }
         return out;
     }
@@ -66,5 +64,4 @@ private:
     float b2 = 0.0f;
     float b3 = 0.0f;
     float b4 = 0.0f;
-    float peak = 0.0f; // the largest |output| since the last coefficient update
 };

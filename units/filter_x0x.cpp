@@ -21,9 +21,6 @@ void CFilterX0x::setCutoff(float newCutoff, float resonance, float param) {
     if (!filter_common::allFinite(y1, y2)) {
         reset();
     }
-    if (filter_common::shrinkAfterExcursion(peak, y1, y2)) {
-        limited = true;
-    }
     const float c = clampToRange(newCutoff, 0.0f, rate->nyquist);
     const float r = clampToRange(resonance, 0.0f, 1.0f);
     const float m = clampToRange(param, -1.0f, 1.0f);
@@ -51,5 +48,4 @@ void CFilterX0x::setCutoff(float newCutoff, float resonance, float param) {
 void CFilterX0x::reset() {
     c0 = c1 = c2 = y1 = y2 = 0.0f;
     limited = false;
-    peak = 0.0f;
 }

@@ -23,10 +23,9 @@ public:
         const float y = c1 * y2 + c0 * y1 + c2 * in;
         y2 = y1;
         y1 = y;
-        if (!filter_common::withinOutputLimit(y)) {
-            // Past the bound: the peak goes to the next coefficient update, the output is held.
-            peak = filter_common::trackPeak(peak, y);
-            return filter_common::limitToBound(y);
+        if (!filter_common::withinOutputLimit(y)) [[unlikely]] {
+            limited = true;
+            return filter_common::limitOutput(y, y1, y2);
         }
         return y;
     }
@@ -41,6 +40,5 @@ private:
     float c2 = 0.0f;
     float y1 = 0.0f;
     float y2 = 0.0f;
-    float peak = 0.0f;    // the largest |output| since the last coefficient update
     bool limited = false; // the output has been past its bound since the last reset
 };

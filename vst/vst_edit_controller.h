@@ -1,19 +1,31 @@
 // The edit controller of a VST 2.4 plug-in: the editor's requests become AudioEffect's own
 // public calls (getParameter, setParameterAutomated, getParameterDisplay, beginEdit, endEdit;
 // a new window size becomes audioMasterSizeWindow),
-// and the plug-in's news of a changed parameter go on to the editor listening.
+// and the plug-in's news of a changed parameter go on to the editor listening. The editor calls
+// in from the host's window thread without passing the AEffect callbacks, so each call that
+// converts a value takes the plug-in's floating-point mode here, as those callbacks do.
 #pragma once
 
 #include "editor/edit_controller.h"
+#include "engine/float_mode_guard.h"
 #include "vst/audio_effect.h"
 
 class CVstEditController : public CEditController {
 public:
     explicit CVstEditController(AudioEffect& effect) : effect(effect) {}
 
-    float getValue(int index) override { return effect.getParameter(index); }
-    void setValue(int index, float value) override { effect.setParameterAutomated(index, value); }
-    void getDisplay(int index, char* text) override { effect.getParameterDisplay(index, text); }
+    float getValue(int index) override {
+        CFloatModeGuard floatMode(CFloatModeGuard::Denormals::kKept);
+        return effect.getParameter(index);
+    }
+    void setValue(int index, float value) override {
+        CFloatModeGuard floatMode(CFloatModeGuard::Denormals::kKept);
+        effect.setParameterAutomated(index, value);
+    }
+    void getDisplay(int index, char* text) override {
+        CFloatModeGuard floatMode(CFloatModeGuard::Denormals::kKept);
+        effect.getParameterDisplay(index, text);
+    }
     void beginGesture(int index) override { effect.beginEdit(index); }
     void endGesture(int index) override { effect.endEdit(index); }
     void sizeChanged(int width, int height) override {

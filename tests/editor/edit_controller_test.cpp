@@ -9,6 +9,10 @@
 #include "editor/label.h"
 #include "editor/tavorn_editor.h"
 #include "gui/frame.h"
+#include "vst/tavorn_vst.h"
+#include "vst/vst_edit_controller.h"
+
+#include <xmmintrin.h>
 
 namespace {
 
@@ -63,4 +67,42 @@ TEST(EditorOnAController, TalksToTheControllerAloneAndListensOnlyWhileOpen) {
     ASSERT_TRUE(editor.open(reinterpret_cast<void*>(1)));
     EXPECT_EQ(editor.getKnob(3)->getValue(), 0.0f) << "read afresh at open";
     editor.close();
+}
+
+// The editor's calls arrive on the host's window thread in whatever mode the host runs there;
+// a host rounding toward zero must get the same records and texts as one rounding to nearest.
+TEST(VstEditController, ConvertsValuesInThePluginsOwnFloatingPointMode) {
+    constexpr unsigned kRoundTowardZero = 0x6000;
+    constexpr unsigned kRoundingBits = 0x6000;
+    const auto editEverything = [](unsigned rounding, std::string& texts,
+                                   std::vector<float>& readings) {
+        CTavornVst synth(nullptr);
+        CVstEditController controller(synth);
+        float values[9];
+        for (int step = 1; step < 10; ++step)
+            values[step - 1] = static_cast<float>(step) * 0.1037f; // before the host's mode
+        const unsigned saved = _mm_getcsr();
+        _mm_setcsr((saved & ~kRoundingBits) | rounding);
+        char text[CEditController::kDisplaySize] = {};
+        for (int index = 0; index < 64; ++index)
+            for (float value : values) {
+                controller.setValue(index, value);
+                controller.getDisplay(index, text);
+                texts += text;
+                readings.push_back(controller.getValue(index));
+            }
+        _mm_setcsr(saved);
+        void* data = nullptr;
+        const VstInt32 size = synth.getChunk(&data, true);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        return std::vector<unsigned char>(bytes, bytes + size);
+    };
+    std::string nearestTexts, towardZeroTexts;
+    std::vector<float> nearestReadings, towardZeroReadings;
+    const std::vector<unsigned char> nearest = editEverything(0, nearestTexts, nearestReadings);
+    const std::vector<unsigned char> towardZero =
+        editEverything(kRoundTowardZero, towardZeroTexts, towardZeroReadings);
+    EXPECT_EQ(nearest, towardZero);
+    EXPECT_EQ(nearestTexts, towardZeroTexts);
+    EXPECT_EQ(nearestReadings, towardZeroReadings);
 }

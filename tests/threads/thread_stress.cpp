@@ -19,10 +19,7 @@
 //
 // A watchdog ends the run when a thread stops making progress (a deadlock).
 //
-//   tavorn-thread-stress PLUGIN SCENARIO [--seconds S] [--trials N] [--known-deadlock TEXT]
-//
-// --known-deadlock marks a run whose deadlock is a known fault not fixed yet: the watchdog then
-// names it and exits with 77, which the test registration reports as skipped.
+//   tavorn-thread-stress PLUGIN SCENARIO [--seconds S] [--trials N]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -62,7 +59,6 @@ struct Options {
     std::string scenario;
     double seconds = 6;
     int trials = 400;
-    const char* knownDeadlock = nullptr;
 };
 
 // xorshift32, one per thread.
@@ -231,7 +227,7 @@ int renderWhileEditing(VstPluginMainProc entry, const Options& options) {
     }
     ChaosCounts counts;
     std::atomic<bool> stop{false};
-    CWatchdog watchdog(kStallLimit, options.knownDeadlock);
+    CWatchdog watchdog(kStallLimit);
     std::atomic<long>& uiBeat = watchdog.watch("user-interface");
     std::thread audio(renderNotesAndControllers, std::ref(*synth), std::ref(stop),
                       std::ref(watchdog.watch("audio")), std::ref(counts));
@@ -448,7 +444,7 @@ int parameterFromUiThread(VstPluginMainProc entry, const Options& options) {
     TrialVerdicts verdicts;
     std::atomic<bool> stop{false};
     std::atomic<long> nonFinite{0};
-    CWatchdog watchdog(kStallLimit, options.knownDeadlock);
+    CWatchdog watchdog(kStallLimit);
     std::atomic<long>& uiBeat = watchdog.watch("user-interface");
     std::thread audio(judgeTrials, std::ref(*synth), std::ref(*reference), std::ref(mailbox),
                       std::ref(verdicts), std::ref(stop), std::ref(watchdog.watch("audio")),
@@ -538,7 +534,7 @@ int editorDragUnderHostLock(VstPluginMainProc entry, const Options& options) {
     }
     ChaosCounts counts;
     std::atomic<bool> stop{false};
-    CWatchdog watchdog(kStallLimit, options.knownDeadlock);
+    CWatchdog watchdog(kStallLimit);
     std::atomic<long>& uiBeat = watchdog.watch("user-interface");
     std::thread audio(renderNotesAndControllers, std::ref(*synth), std::ref(stop),
                       std::ref(watchdog.watch("audio")), std::ref(counts));
@@ -595,8 +591,6 @@ bool parse(int argc, char** argv, Options& options) {
             options.seconds = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--trials") == 0)
             options.trials = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--known-deadlock") == 0)
-            options.knownDeadlock = argv[i + 1];
         else
             return false;
     }
@@ -608,11 +602,10 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(
-            stderr,
-            "usage: %s PLUGIN render-while-editing|parameter-from-ui-thread|"
-            "editor-drag-under-host-lock [--seconds S] [--trials N] [--known-deadlock TEXT]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s PLUGIN render-while-editing|parameter-from-ui-thread|"
+                     "editor-drag-under-host-lock [--seconds S] [--trials N]\n",
+                     argv[0]);
         return 2;
     }
     CPluginLibrary library;

@@ -37,8 +37,7 @@ void printStacks() {
 
 } // namespace
 
-CWatchdog::CWatchdog(std::chrono::milliseconds limit, const char* knownFault)
-    : limit(limit), knownFault(knownFault) {
+CWatchdog::CWatchdog(std::chrono::milliseconds limit) : limit(limit) {
     thread = std::thread([this] { run(); });
 }
 
@@ -81,11 +80,9 @@ void CWatchdog::run() {
                              (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
                                  now - changed[i])
                                  .count());
-                if (knownFault)
-                    std::fprintf(stderr, "KNOWN FAULT, not fixed yet: %s\n", knownFault);
                 std::fflush(stderr);
                 printStacks();
-                _exit(knownFault ? kKnownFaultStatus : kDeadlockStatus);
+                _exit(kDeadlockStatus);
             }
         }
     }

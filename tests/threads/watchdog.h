@@ -1,7 +1,6 @@
 // Ends the process when a thread stops making progress: each watched thread beats its
 // heartbeat; one that has not beaten for the limit is taken as deadlocked, named on stderr with
-// every thread's stack, and the process exits with kDeadlockStatus, or with kKnownFaultStatus
-// when the run is marked as showing a deadlock not fixed yet.
+// every thread's stack, and the process exits with kDeadlockStatus.
 #pragma once
 
 #include <atomic>
@@ -11,11 +10,9 @@
 class CWatchdog {
 public:
     static constexpr int kDeadlockStatus = 3;
-    static constexpr int kKnownFaultStatus = 77; // the test counts as skipped, not passed
     static constexpr int kMaxThreads = 8;
 
-    // knownFault: null, or the text naming the deadlock this run is known to show.
-    explicit CWatchdog(std::chrono::milliseconds limit, const char* knownFault = nullptr);
+    explicit CWatchdog(std::chrono::milliseconds limit);
     ~CWatchdog();
     CWatchdog(const CWatchdog&) = delete;
     CWatchdog& operator=(const CWatchdog&) = delete;
@@ -29,7 +26,6 @@ private:
     void run();
 
     std::chrono::milliseconds limit;
-    const char* knownFault;
     const char* names[kMaxThreads] = {};
     std::atomic<long> heartbeats[kMaxThreads] = {};
     std::atomic<bool> watched[kMaxThreads] = {};
