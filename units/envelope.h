@@ -31,6 +31,10 @@ public:
 
 private:
     bool isSteady() const;
+    // Samples k.. of the stage already entered, while it lasts, with the level kept in a
+    // register: the steps process() takes there, without its dispatch. kWrite: into out.
+    template <bool kWrite> void runStage(float* out, int& k, int n);
+    template <bool kWrite> void runSamples(float* out, int n);
     int32_t samplesFor(float seconds) const;
     void deriveCounts();
 
@@ -133,21 +137,84 @@ inline bool CEnvelope::isSteady() const {
     return stage != kAttack && stage != kHold && stage != kDecay && stage != kRelease;
 }
 
-inline void CEnvelope::render(float* out, int n) {
+template <bool kWrite> inline void CEnvelope::runStage(float* out, int& k, int n) {
+    float v = level;
+    switch (stage) {
+    case kAttack:
+        for (; k < n && stage == kAttack; ++k) {
+            v = v + step;
+            if (v >= 1.0f) {
+                stage = kHold;
+                v = 1.0f;
+            }
+            if constexpr (kWrite)
+                out[k] = v;
+        }
+        break;
+    case kHold:
+        for (; k < n && stage == kHold; ++k) {
+            holdCounter += 1;
+            if (holdCounter >= holdLength)
+                stage = kDecay;
+            if constexpr (kWrite)
+                out[k] = 1.0f;
+        }
+        v = 1.0f;
+        break;
+    case kDecay:
+        for (; k < n && stage == kDecay; ++k) {
+            v = v - step;
+            if (v <= sustain) {
+                v = sustain;
+                stage = kSustain;
+            }
+            if constexpr (kWrite)
+                out[k] = v;
+        }
+        break;
+    case kRelease:
+        for (; k < n && stage == kRelease; ++k) {
+            v = v - step;
+            if (v <= 0.0f) {
+                v = 0.0f;
+                stage = kIdle;
+            }
+            if constexpr (kWrite)
+                out[k] = v;
+        }
+        break;
+    default:
+        return;
+    }
+    level = v;
+}
+
+// A stage's first sample goes through process(), which sets the stage up; the rest of the
+// stage runs in runStage; a steady stage repeats one value.
+template <bool kWrite> inline void CEnvelope::runSamples(float* out, int n) {
     int k = 0;
-    for (; k < n && !isSteady(); ++k)
-        out[k] = process();
+    while (k < n && !isSteady()) {
+        if (enteredStage != stage) {
+            const float v = process();
+            if constexpr (kWrite)
+                out[k] = v;
+            ++k;
+        } else {
+            runStage<kWrite>(out, k, n);
+        }
+    }
     if (k == n)
         return;
     const float v = process();
-    for (; k < n; ++k)
-        out[k] = v;
+    if constexpr (kWrite)
+        for (; k < n; ++k)
+            out[k] = v;
+}
+
+inline void CEnvelope::render(float* out, int n) {
+    runSamples<true>(out, n);
 }
 
 inline void CEnvelope::skip(int n) {
-    int k = 0;
-    for (; k < n && !isSteady(); ++k)
-        process();
-    if (k < n)
-        process();
+    runSamples<false>(nullptr, n);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -176,3 +177,46 @@ TEST(Envelope, NonsenseTimesStayBounded) {
 }
 
 } // namespace
+
+// render and skip over runs of any length must give the levels, stages and bits that process()
+// gives sample by sample, through every stage, a retrigger and a release cut short.
+TEST(Envelope, RunsMatchProcessSampleBySample) {
+    struct Times {
+        float attack, hold, decay, sustain, release;
+    };
+    const Times cases[] = {{0.01f, 0.02f, 0.25f, 0.5f, 0.4f},
+                           {0.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+                           {0.003f, 0.0f, 0.001f, 0.0f, 0.002f},
+                           {0.05f, 0.001f, 0.1f, 0.3f, 0.05f}};
+    for (const Times& t : cases) {
+        for (int run : {1, 2, 3, 7, 64, 129}) {
+            CEnvelope reference, runs;
+            for (CEnvelope* env : {&reference, &runs})
+                env->setTimes(t.attack, t.hold, t.decay, t.sustain, t.release);
+            float out[129];
+            for (int sample = 0; sample < 30000; sample += run) {
+                // Note-on at 0, note-off at 9000, retrigger at 9500, note-off at 20000.
+                for (int event : {0, 9000, 9500, 20000}) {
+                    if (event < sample || event >= sample + run)
+                        continue;
+                    for (CEnvelope* env : {&reference, &runs})
+                        (event == 9000 || event == 20000) ? env->noteOff() : env->noteOn();
+                }
+                const bool skipped = (sample / run) % 3 == 2;
+                if (skipped)
+                    runs.skip(run);
+                else
+                    runs.render(out, run);
+                for (int k = 0; k < run; ++k) {
+                    const float expected = reference.process();
+                    if (!skipped) {
+                        ASSERT_EQ(std::memcmp(&out[k], &expected, sizeof expected), 0)
+                            << "run " << run << " sample " << sample + k;
+                    }
+                }
+                ASSERT_EQ(runs.getStage(), reference.getStage()) << sample;
+                ASSERT_EQ(std::memcmp(&runs, &reference, sizeof runs), 0) << sample;
+            }
+        }
+    }
+}
