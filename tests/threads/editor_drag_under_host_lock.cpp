@@ -23,11 +23,9 @@ int editorDragUnderHostLock(VstPluginMainProc entry, const StressOptions& option
         return 1;
     }
     ChaosCounts counts;
-    std::atomic<bool> stop{false};
     CWatchdog watchdog(kStallLimit);
     std::atomic<long>& uiBeat = watchdog.watch("user-interface");
-    std::thread audio(renderNotesAndControllers, std::ref(*synth), std::ref(stop),
-                      std::ref(watchdog.watch("audio")), std::ref(counts));
+    CNoteRenderer audio(*synth, watchdog, counts);
     CRandom random(99);
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
     while (std::chrono::steady_clock::now() < end) {
@@ -54,8 +52,7 @@ int editorDragUnderHostLock(VstPluginMainProc entry, const StressOptions& option
         sleepMs(kIdleIntervalMs);
     }
     editor.close();
-    stop = true;
-    audio.join();
+    audio.stop();
     std::printf("%ld blocks, %ld drags (%ld begin edits, %ld end edits, %ld automations)\n",
                 counts.blocks.load(), counts.drags, host.beginEdits(), host.endEdits(),
                 host.automations());

@@ -85,8 +85,7 @@ int renderWhileEditing(VstPluginMainProc entry, const StressOptions& options) {
     std::atomic<bool> stop{false};
     CWatchdog watchdog(kStallLimit);
     std::atomic<long>& uiBeat = watchdog.watch("user-interface");
-    std::thread audio(renderNotesAndControllers, std::ref(*synth), std::ref(stop),
-                      std::ref(watchdog.watch("audio")), std::ref(counts));
+    CNoteRenderer audio(*synth, watchdog, counts);
     std::thread parameters1(setParameters, std::ref(*synth), 101u, std::ref(stop),
                             std::ref(watchdog.watch("parameter 1")), std::ref(counts));
     std::thread parameters2(setParameters, std::ref(*synth), 202u, std::ref(stop),
@@ -124,8 +123,9 @@ int renderWhileEditing(VstPluginMainProc entry, const StressOptions& options) {
     }
     bool hadEditor = counts.editorOpens > 0;
     editor.close();
+    audio.stop();
     stop = true;
-    for (std::thread* t : {&audio, &parameters1, &parameters2, &programs})
+    for (std::thread* t : {&parameters1, &parameters2, &programs})
         t->join();
 
     std::printf("%ld blocks, %ld parameter sets, %ld program and chunk operations, %ld editor "

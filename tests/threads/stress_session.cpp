@@ -12,12 +12,22 @@ void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void renderNotesAndControllers(CStressInstance& synth, std::atomic<bool>& stop,
-                               std::atomic<long>& heartbeat, ChaosCounts& counts) {
+CNoteRenderer::CNoteRenderer(CStressInstance& synth, CWatchdog& watchdog, ChaosCounts& counts) {
+    std::atomic<long>& heartbeat = watchdog.watch("audio");
+    thread = std::thread([this, &synth, &heartbeat, &counts] { run(synth, heartbeat, counts); });
+}
+
+void CNoteRenderer::stop() {
+    stopping = true;
+    if (thread.joinable())
+        thread.join();
+}
+
+void CNoteRenderer::run(CStressInstance& synth, std::atomic<long>& heartbeat, ChaosCounts& counts) {
     CConcurrentHost::markAudioThread();
     CRandom random(11);
     CMidiEventList events(8);
-    for (long block = 0; !stop.load(); ++block) {
+    for (long block = 0; !stopping.load(); ++block) {
         events.clear();
         int frames = random.below(CConcurrentHost::kBlockSize + 1);
         int span = frames > 0 ? frames : 1;

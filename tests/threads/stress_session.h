@@ -7,9 +7,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "tests/threads/concurrent_host.h"
 #include "tests/threads/editor_pointer.h"
+#include "tests/threads/watchdog.h"
 #include "tools/editor_host/host_window.h"
 
 struct StressOptions {
@@ -107,7 +109,21 @@ struct ChaosCounts {
     long drags = 0;
 };
 
-// The audio thread of two scenarios: blocks of random length with notes, every controller the
-// instrument answers and now and then a program change, each sample checked to be finite.
-void renderNotesAndControllers(CStressInstance& synth, std::atomic<bool>& stop,
-                               std::atomic<long>& heartbeat, ChaosCounts& counts);
+// The audio thread of two scenarios, from construction to stop(): blocks of random length with
+// notes, every controller the instrument answers and now and then a program change, each sample
+// checked to be finite, under the watchdog.
+class CNoteRenderer {
+public:
+    CNoteRenderer(CStressInstance& synth, CWatchdog& watchdog, ChaosCounts& counts);
+    ~CNoteRenderer() { stop(); }
+    CNoteRenderer(const CNoteRenderer&) = delete;
+    CNoteRenderer& operator=(const CNoteRenderer&) = delete;
+
+    void stop();
+
+private:
+    void run(CStressInstance& synth, std::atomic<long>& heartbeat, ChaosCounts& counts);
+
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
