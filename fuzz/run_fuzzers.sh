@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 pids=()
-targets=(chunks events parameters)
+targets=(chunks events parameters lv2)
 for target in "${targets[@]}"; do
     mkdir -p "$scratch/$target"
     "$build/fuzz/fuzz_$target" -seed=1 -runs="$runs" -max_total_time="$seconds" \

@@ -42,7 +42,7 @@ ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^threads\.'
 # Chunks, event lists, and parameter, program and opcode sequences, about a minute each, at once.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORN_FUZZ=ON \
   -DTAVORN_SANITIZE=ON
-cmake --build build-fuzz -j"$jobs" --target fuzz_chunks fuzz_events fuzz_parameters
+cmake --build build-fuzz -j"$jobs" --target fuzz_chunks fuzz_events fuzz_parameters fuzz_lv2
 bash fuzz/run_fuzzers.sh build-fuzz 2000
 
 # --- run every registered test ---

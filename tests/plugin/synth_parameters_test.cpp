@@ -71,7 +71,7 @@ TEST(DefaultBank, CutoffKeepsItsHertzAtAnotherRate) {
     EXPECT_EQ(synth->getParameter(6), 0.918f);
 }
 
-TEST(SetParameter, WritesTheRecordAndTheLiveSettingsTogether) {
+TEST(SetParameter, WritesTheRecordAndTheEngineSettingsTogether) {
     CSynthFixture synth;
     synth->setParameter(4, kDirty); // a filter type with modes, so the mode is stored as given
     for (int index = 0; index < kNumParams; ++index) {
