@@ -71,6 +71,18 @@ public:
         return false;
     }
 
+    // True when every slot with a source acts on the cutoff, the resonance or the filter
+    // parameter, which reach the filter only at its coefficient updates.
+    bool actsOnlyOnFilterCoefficients() const {
+        for (const ModulationSlot& slot : slots) {
+            const bool hasSource = slot.source >= kSourceVelocity && slot.source < kNumModSources;
+            const int32_t d = slot.destination;
+            if (hasSource && d != kDestCutoff && d != kDestResonance && d != kDestFilterParam)
+                return false;
+        }
+        return true;
+    }
+
     // Adds every slot's contribution to w; sources[s] is the value of source s in this sample
     // (index 0 unused).
     void apply(const float (&sources)[kNumModSources], float nyquist, ModWorkingValues& w) const;

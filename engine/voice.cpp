@@ -328,13 +328,22 @@ template <int kLength>
     // The rest of the run for the elements that move on their own.
     cutoffRamp.advanceBy(run - 1);
     filterUpdates.advance(run - 1);
-    ctrl1Ramp.advanceBy(run);
-    velocityRamp.advanceBy(run);
 
     glideAndPitches(s, w);
     if (modulated) {
-        modulate(s, w); // run is 1 here: the matrix reads this sample's sources
+        // The matrix reads the first sample's sources: the run is one sample, or the slots act
+        // only on the filter coefficients, which the first sample takes. The sources then
+        // move on over the rest of the run.
+        ctrl1Ramp.advance();
+        velocityRamp.advance();
+        modulate(s, w);
+        ctrl1Ramp.advanceBy(run - 1);
+        velocityRamp.advanceBy(run - 1);
+        modEnvelope.skip(run - 1);
+        lfo.skip(run - 1);
     } else {
+        ctrl1Ramp.advanceBy(run);
+        velocityRamp.advanceBy(run);
         modEnvelope.skip(run);
         lfo.skip(run);
     }
@@ -452,7 +461,10 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     filterUpdates.advance(1);
     RunPlan plan;
     plan.coefficientsDue = filterUpdates.updateDue();
-    plan.modulated = CModulationMatrix(s.mod).active();
+    const CModulationMatrix matrix(s.mod);
+    plan.modulated = matrix.active();
+    const bool changes =
+        (plan.modulated && !matrix.actsOnlyOnFilterCoefficients()) || changesEverySample();
     plan.arpeggiates = CArpeggiator::plays(s.arpMode);
     ModWorkingValues w;
     startWorkingValues(s, w);
@@ -463,7 +475,7 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     if (plan.arpeggiates && run > arpeggiator.samplesUnchanged())
         run = arpeggiator.samplesUnchanged(); // the step's last sample ends the run
 
-    if (run > 1 && (plan.modulated || changesEverySample())) {
+    if (run > 1 && changes) {
         const FilterType type = filterTypeFromIndex(s.filterType);
         filters.withUnit(type, [&](auto& unit) {
             auto local = unit; // in registers for the run; see CFilterBank::processRun

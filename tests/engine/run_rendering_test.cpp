@@ -67,6 +67,17 @@ const VoiceCase kVoices[] = {
          s.live().mod[1] = {3, 2, -50.0f, 50.0f}; // MEnv -> Cutoff
          s.live().mod[2] = {1, 0, 10.0f, 10.0f};  // Vel. -> Volume
      }},
+    {"FilterCoefficientModulationX0x", 44100.0f,
+     [](CSynthHarness& s) {
+         // Slots that act only on the coefficients: their sources still move every sample.
+         s.live().filterType = 5;
+         s.live().mod[0] = {3, 2, 80.0f, 40.0f};  // MEnv -> Cutoff
+         s.live().mod[1] = {4, 3, 50.0f, 20.0f};  // LFO -> Q
+         s.live().mod[2] = {2, 15, 90.0f, 10.0f}; // Ctrl 1 -> F.Param.
+         s.live().mod[3] = {1, 2, -30.0f, 30.0f}; // Vel. -> Cutoff
+         s.live().lfoSpeed = 7.0f;
+         s.live().lfoWave = 4;
+     }},
     {"SyncX0x", 44100.0f,
      [](CSynthHarness& s) {
          setWaves(s.live(), COscillator::kSaw, COscillator::kSaw, COscillator::kPulse);
