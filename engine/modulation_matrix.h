@@ -83,6 +83,19 @@ public:
         return true;
     }
 
+    // True when no slot with a source moves a pitch or a pulse width.
+    bool leavesOscillatorsAlone() const {
+        for (const ModulationSlot& slot : slots) {
+            const bool hasSource = slot.source >= kSourceVelocity && slot.source < kNumModSources;
+            const int32_t d = slot.destination;
+            const bool pitch = d == kDestPitch || (d >= kDestPitch1 && d <= kDestPitch3);
+            const bool width = d >= kDestPulseWidth1 && d <= kDestPulseWidth3;
+            if (hasSource && (pitch || width))
+                return false;
+        }
+        return true;
+    }
+
     // Adds every slot's contribution to w; sources[s] is the value of source s in this sample
     // (index 0 unused).
     void apply(const float (&sources)[kNumModSources], float nyquist, ModWorkingValues& w) const;

@@ -400,6 +400,17 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
     RunSamples envelope;
     ampEnvelope.render(envelope, run);
 
+    // Oscillators whose pitch and pulse width nothing moves in the run render it in one go.
+    RunSamples steady[kNumOscillators];
+    if (plan.steadyOscillators) {
+        glideAndPitches(s, w);
+        const int64_t tuning = coarse * 100 + w.fine;
+        for (int j = 0; j < kNumOscillators; ++j) {
+            setOscillatorPitch(j, w.pitch[j] + tuning);
+            oscillators[j].renderBlock(steady[j], run);
+        }
+    }
+
     for (int k = 0; k < run; ++k) {
         if (k > 0)
             startWorkingValues(s, w);
@@ -417,6 +428,10 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
         float out[kNumOscillators];
         const int64_t tuning = coarse * 100 + w.fine;
         for (int j = 0; j < kNumOscillators; ++j) {
+            if (plan.steadyOscillators) {
+                out[j] = steady[j][k];
+                continue;
+            }
             setOscillatorPitch(j, w.pitch[j] + tuning);
             out[j] = oscillators[j].render();
         }
@@ -463,8 +478,9 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     plan.coefficientsDue = filterUpdates.updateDue();
     const CModulationMatrix matrix(s.mod);
     plan.modulated = matrix.active();
-    const bool changes =
-        (plan.modulated && !matrix.actsOnlyOnFilterCoefficients()) || changesEverySample();
+    const bool everySample = changesEverySample();
+    const bool changes = (plan.modulated && !matrix.actsOnlyOnFilterCoefficients()) || everySample;
+    plan.steadyOscillators = !everySample && matrix.leavesOscillatorsAlone();
     plan.arpeggiates = CArpeggiator::plays(s.arpMode);
     ModWorkingValues w;
     startWorkingValues(s, w);

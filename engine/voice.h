@@ -91,8 +91,9 @@ private:
     void renderSilence(float* left, float* right, int n, bool replacing);
     // What a run does besides the steps every run takes.
     struct RunPlan {
-        bool coefficientsDue; // the filter takes new coefficients on the first sample
-        bool modulated;       // a modulation slot is active
+        bool coefficientsDue;   // the filter takes new coefficients on the first sample
+        bool modulated;         // a modulation slot is active
+        bool steadyOscillators; // neither slots, glide nor sync move an oscillator in the run
         bool arpeggiates;
     };
     template <int kLength>

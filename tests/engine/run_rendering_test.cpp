@@ -78,6 +78,18 @@ const VoiceCase kVoices[] = {
          s.live().lfoSpeed = 7.0f;
          s.live().lfoWave = 4;
      }},
+    {"LevelModulationSteadyOscillatorsMoog", 44100.0f,
+     [](CSynthHarness& s) {
+         // Slots that move levels only: the oscillators render whole runs under them.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kNoise, COscillator::kSaw);
+         s.live().filterType = 2;
+         s.live().resonance = 0.6f;
+         s.live().mod[0] = {4, 0, 60.0f, 30.0f};  // LFO -> Volume
+         s.live().mod[1] = {3, 6, -70.0f, 50.0f}; // MEnv -> Vol 2
+         s.live().mod[2] = {1, 1, 40.0f, 20.0f};  // Vel. -> Pan.
+         s.live().mod[3] = {2, 14, 90.0f, 30.0f}; // Ctrl 1 -> L1Spd.
+         s.live().lfoSpeed = 9.0f;
+     }},
     {"SyncX0x", 44100.0f,
      [](CSynthHarness& s) {
          setWaves(s.live(), COscillator::kSaw, COscillator::kSaw, COscillator::kPulse);
