@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr int kWarmUpCycles = 10; // first loads set up the loader's and the C runtime's own state
+// The first loads set up the loader's and the C runtime's own state, and the heap's bookkeeping
+// keeps settling for a while (a few KB over the first hundred cycles, depending on the path's
+// length): only the cycles after that are counted.
+constexpr int kWarmUpCycles = 100;
 // Heap bookkeeping may move a little. A leak of the C++ runtime's emergency pool costs 19 KB
 // (i686) to 75 KB (x86_64) per cycle.
 constexpr size_t kAllowedGrowth = 4096;
