@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -187,10 +189,12 @@ size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
     return a.size();
 }
 
-TEST_P(RunRendering, EveryLongestRunGivesTheSamplesOfOneSampleAtATime) {
-    const std::vector<float> reference = playPhrase(GetParam(), 1);
-    for (int longestRun : {CVoice::kLongestRun, 2, 3, 4, 5, 7, 16, 33}) {
-        const std::vector<float> runs = playPhrase(GetParam(), longestRun);
+// play(longestRun) at each longest run gives the bits it gives one sample at a time.
+template <typename Play>
+void expectTheSamplesOfOneAtATime(Play play, std::initializer_list<int> longestRuns) {
+    const std::vector<float> reference = play(1);
+    for (int longestRun : longestRuns) {
+        const std::vector<float> runs = play(longestRun);
         ASSERT_EQ(runs.size(), reference.size());
         const size_t at = firstDifference(runs, reference);
         EXPECT_EQ(at, runs.size()) << "longest run " << longestRun << ": " << runs[at]
@@ -198,7 +202,84 @@ TEST_P(RunRendering, EveryLongestRunGivesTheSamplesOfOneSampleAtATime) {
     }
 }
 
+TEST_P(RunRendering, EveryLongestRunGivesTheSamplesOfOneSampleAtATime) {
+    expectTheSamplesOfOneAtATime([](int longestRun) { return playPhrase(GetParam(), longestRun); },
+                                 {CVoice::kLongestRun, 2, 3, 4, 5, 7, 16, 33});
+}
+
 INSTANTIATE_TEST_SUITE_P(Voices, RunRendering, ::testing::ValuesIn(kVoices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without a slot nothing reads the modulation envelope or the LFO, so the runs move them on
+// unseen; a slot switched on later hears where they stand. Each case plays unmodulated through
+// stage changes of the modulation envelope (and LFO wraps), then switches one slot on mid-note.
+struct LateSlotCase {
+    const char* name;
+    ModulationSlot slot;
+    int32_t lfoWave;
+    int32_t releaseAt; // note-off before the switch, or -1
+    int32_t switchAt;  // sample at which the slot comes on
+};
+
+const LateSlotCase kLateSlots[] = {
+    {"ModEnvelopeToPitchInAttack", {3, 4, 100.0f, 30.0f}, 3, -1, 1501},
+    {"ModEnvelopeToVolumeInDecay", {3, 0, -80.0f, 10.0f}, 3, -1, 3977},
+    {"ModEnvelopeToPitch1InSustain", {3, 8, 60.0f, 20.0f}, 3, -1, 9111},
+    {"ModEnvelopeToVolumeInRelease", {3, 0, 90.0f, 10.0f}, 3, 7000, 8123},
+    {"LfoToPitchAfterWraps", {4, 4, 100.0f, 10.0f}, 3, -1, 6007},
+    {"NoiseLfoToVolumeAfterWraps", {4, 0, 70.0f, 10.0f}, 4, -1, 5003},
+    {"LfoTimesEnvelopeToPitchInDecay", {5, 4, 100.0f, 20.0f}, 0, -1, 4100},
+    {"LfoTimesEnvelopeToPulseWidthInRelease", {5, 11, 50.0f, 10.0f}, 1, 6500, 7777},
+};
+
+// The samples from the switch on (both channels, block after block), no run longer than
+// longestRun.
+std::vector<float> playLateSlot(const LateSlotCase& c, int longestRun) {
+    constexpr int32_t kBlock = 500;
+    constexpr int32_t kAfterSwitch = 3000;
+    CSynthHarness h;
+    h.engine().setLongestRun(longestRun);
+    h->setSampleRate(44100.0f);
+    setWaves(h.live(), COscillator::kSaw, COscillator::kPulse, COscillator::kTri);
+    h.live().filterType = 2;
+    h.live().modEnvelope = {0.05f, 0.01f, 0.1f, 0.3f, 0.2f};
+    h.live().ampEnvelope.release = 1.0f;
+    h.live().lfoSpeed = 37.0f;
+    h.live().lfoWave = c.lfoWave;
+    h.announce(SettingsChange::kEnvelopeTimes);
+    h.announce(SettingsChange::kLfoSpeed);
+    h.announce(SettingsChange::kLfoWave);
+    h->resume();
+    h.noteOn(0, 48, 100);
+    std::vector<float> after;
+    int32_t done = 0;
+    auto block = [&](int32_t frames, bool keep) {
+        if (c.releaseAt >= done && c.releaseAt < done + frames)
+            h.noteOff(c.releaseAt - done, 48);
+        h.render(frames);
+        done += frames;
+        if (keep) {
+            after.insert(after.end(), h.left.begin(), h.left.end());
+            after.insert(after.end(), h.right.begin(), h.right.end());
+        }
+    };
+    while (done < c.switchAt)
+        block(std::min(kBlock, c.switchAt - done), false);
+    h.live().mod[0] = c.slot;
+    while (done < c.switchAt + kAfterSwitch)
+        block(kBlock, true);
+    return after;
+}
+
+class LateSlot : public ::testing::TestWithParam<LateSlotCase> {};
+
+TEST_P(LateSlot, HearsTheSourcesTheUnmodulatedRunsMovedOn) {
+    expectTheSamplesOfOneAtATime(
+        [](int longestRun) { return playLateSlot(GetParam(), longestRun); },
+        {CVoice::kLongestRun, 2, 3, 7, 33, 64});
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, LateSlot, ::testing::ValuesIn(kLateSlots),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
