@@ -56,6 +56,23 @@ struct ModWorkingValues {
     bool lfoSpeedSet;
 };
 
+// The working values of a run of up to kMaxRun samples that the slots can move, lane by lane.
+// cutoff, resonance and filterParam are the first sample's: the filter takes its coefficients
+// there only. pitch[j] is what the slots add to oscillator j (its own slots and the common
+// "Pitch" ones); pulseWidth[j] holds values only where pulseWidthSet[j], from pulseWidthBase[j].
+template <int kMaxRun> struct ModRunValues {
+    float volume[kMaxRun];
+    float panning[kMaxRun];
+    float oscVolume[3][kMaxRun];
+    float cutoff;
+    float resonance;
+    float filterParam;
+    int64_t pitch[3][kMaxRun];
+    int64_t pulseWidth[3][kMaxRun];
+    int32_t pulseWidthBase[3];
+    bool pulseWidthSet[3];
+};
+
 // The matrix of one set of settings: its four slots, read where they are.
 class CModulationMatrix {
 public:
@@ -96,9 +113,26 @@ public:
         return true;
     }
 
+    // True when a slot with a source moves the LFO speed, so the LFO's next sample depends on
+    // the matrix.
+    bool movesLfoSpeed() const {
+        for (const ModulationSlot& slot : slots)
+            if (slot.source >= kSourceVelocity && slot.source < kNumModSources &&
+                slot.destination == kDestLfoSpeed)
+                return true;
+        return false;
+    }
+
     // Adds every slot's contribution to w; sources[s] is the value of source s in this sample
     // (index 0 unused).
     void apply(const float (&sources)[kNumModSources], float nyquist, ModWorkingValues& w) const;
+
+    // apply over n samples of a run whose slots leave the LFO speed alone: slot after slot,
+    // each over every sample, with the operations apply takes in that sample. sources[s][k] is
+    // source s in sample k; r holds the values before the slots (pitch 0).
+    template <int kMaxRun>
+    void applyOverRun(const float* const (&sources)[kNumModSources], float nyquist,
+                      ModRunValues<kMaxRun>& r, int n) const;
 
 private:
     const Slots& slots;
@@ -158,6 +192,83 @@ inline void CModulationMatrix::apply(const float (&sources)[kNumModSources], flo
             break;
         case kDestFilterParam:
             w.filterParam = clampToRange(w.filterParam + value * kLevelScale, -1.0f, 1.0f);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+template <int kMaxRun>
+void CModulationMatrix::applyOverRun(const float* const (&sources)[kNumModSources], float nyquist,
+                                     ModRunValues<kMaxRun>& r, int n) const {
+    constexpr float kLevelScale = 0.001f;
+    constexpr float kPulseWidthScale = 6.5536f;
+    for (const ModulationSlot& slot : slots) {
+        const int32_t source = slot.source;
+        if (source < kSourceVelocity || source >= kNumModSources)
+            continue;
+        const float* in = sources[source];
+        const float amount = slot.amount;
+        const float multiply = slot.multiply;
+        auto valueAt = [&](int k) {
+            float value = in[k] * amount;
+            value = value * multiply;
+            return value;
+        };
+        auto moveLevels = [&](float* level, float lo, float hi) {
+            for (int k = 0; k < n; ++k)
+                level[k] = clampToRange(level[k] + valueAt(k) * kLevelScale, lo, hi);
+        };
+        auto movePitch = [&](int64_t* pitch) {
+            for (int k = 0; k < n; ++k)
+                pitch[k] += roundToInt32(valueAt(k));
+        };
+        const int32_t destination = slot.destination;
+        switch (destination) {
+        case kDestVolume:
+            moveLevels(r.volume, 0.0f, 10.0f);
+            break;
+        case kDestPanning:
+            moveLevels(r.panning, 0.0f, 1.0f);
+            break;
+        case kDestCutoff:
+            r.cutoff = clampToRange(r.cutoff + valueAt(0), 0.0f, nyquist);
+            break;
+        case kDestResonance:
+            r.resonance = clampToRange(r.resonance + valueAt(0) * kLevelScale, 0.0f, 1.0f);
+            break;
+        case kDestPitch:
+            for (int64_t(&pitch)[kMaxRun] : r.pitch)
+                movePitch(pitch);
+            break;
+        case kDestOscVolume1:
+        case kDestOscVolume2:
+        case kDestOscVolume3:
+            moveLevels(r.oscVolume[destination - kDestOscVolume1], 0.0f, 10.0f);
+            break;
+        case kDestPitch1:
+        case kDestPitch2:
+        case kDestPitch3:
+            movePitch(r.pitch[destination - kDestPitch1]);
+            break;
+        case kDestPulseWidth1:
+        case kDestPulseWidth2:
+        case kDestPulseWidth3: {
+            const int32_t j = destination - kDestPulseWidth1;
+            int64_t* width = r.pulseWidth[j];
+            if (!r.pulseWidthSet[j])
+                for (int k = 0; k < n; ++k)
+                    width[k] = r.pulseWidthBase[j];
+            for (int k = 0; k < n; ++k) {
+                const float scaled = valueAt(k) * kPulseWidthScale;
+                width[k] += roundToInt32(scaled);
+            }
+            r.pulseWidthSet[j] = true;
+            break;
+        }
+        case kDestFilterParam:
+            r.filterParam = clampToRange(r.filterParam + valueAt(0) * kLevelScale, -1.0f, 1.0f);
             break;
         default:
             break;

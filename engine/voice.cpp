@@ -376,19 +376,24 @@ template <int kLength>
     writeRun(mix, gain, w.panning, left, right, run, replacing);
 }
 
-// Each sample takes the steps of a one-sample run in their order; what nothing reads inside the
-// run moves once for the whole run: the cutoff ramp and the counter (read on the first sample),
-// the arpeggio step (the run ends with it), the amplifier envelope (its own unit), and, without
-// modulation, the modulation envelope, the LFO and the ramps of the sources. The filter runs in
-// the same loop, so its serial chain overlaps the next samples' oscillators and modulation.
+// The modulation of a run comes first, into arrays: the sources of every sample, then the slots
+// over them (see modulateRun). Each sample then takes the rest of a one-sample run's steps in
+// their order; what nothing reads inside the run moves once for the whole run: the cutoff ramp
+// and the counter (read on the first sample), the arpeggio step (the run ends with it), the
+// amplifier envelope (its own unit), and, without modulation, the modulation envelope, the LFO
+// and the ramps of the sources. The filter runs in the same loop, so its serial chain overlaps
+// the next samples' oscillators.
 template <typename Filter>
 [[gnu::always_inline]] inline void
 CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan,
                           Filter& filter, float* left, float* right, int run, bool replacing) {
-    const bool modulated = plan.modulated;
+    RunValues r;
+    startRunValues(s, r, run, w.cutoff);
     cutoffRamp.advanceBy(run - 1);
     filterUpdates.advance(run - 1);
-    if (!modulated) {
+    if (plan.modulated) {
+        modulateRun(s, r, run);
+    } else {
         ctrl1Ramp.advanceBy(run);
         velocityRamp.advanceBy(run);
         modEnvelope.skip(run);
@@ -399,12 +404,12 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
         coarse += arpeggiator.advance(s.arpMode, run);
     RunSamples envelope;
     ampEnvelope.render(envelope, run);
+    const int64_t tuning = coarse * 100 + s.fine;
 
     // Oscillators whose pitch and pulse width nothing moves in the run render it in one go.
     RunSamples steady[kNumOscillators];
     if (plan.steadyOscillators) {
         glideAndPitches(s, w);
-        const int64_t tuning = coarse * 100 + w.fine;
         for (int j = 0; j < kNumOscillators; ++j) {
             setOscillatorPitch(j, w.pitch[j] + tuning);
             oscillators[j].renderBlock(steady[j], run);
@@ -412,36 +417,106 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
     }
 
     for (int k = 0; k < run; ++k) {
-        if (k > 0)
-            startWorkingValues(s, w);
-        if (modulated) {
-            ctrl1Ramp.advance();
-            velocityRamp.advance();
-        }
         glideAndPitches(s, w);
-        if (modulated)
-            modulate(s, w);
-        const float gain = envelope[k] * w.volume;
+        const float gain = envelope[k] * r.volume[k];
         if (k == 0 && plan.coefficientsDue)
-            CFilterBank::setUnitCutoff(filter, w.cutoff, w.resonance, w.filterParam);
+            CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
 
         float out[kNumOscillators];
-        const int64_t tuning = coarse * 100 + w.fine;
-        for (int j = 0; j < kNumOscillators; ++j) {
-            if (plan.steadyOscillators) {
+        if (plan.steadyOscillators) {
+            for (int j = 0; j < kNumOscillators; ++j)
                 out[j] = steady[j][k];
-                continue;
+        } else {
+            for (int j = 0; j < kNumOscillators; ++j)
+                if (r.pulseWidthSet[j])
+                    oscillators[j].setPulseWidth(
+                        static_cast<int32_t>(clampInt(r.pulseWidth[j][k], 0, kMaxPulseWidth)));
+            for (int j = 0; j < kNumOscillators; ++j) {
+                setOscillatorPitch(j, w.pitch[j] + tuning + r.pitch[j][k]);
+                out[j] = oscillators[j].render();
             }
-            setOscillatorPitch(j, w.pitch[j] + tuning);
-            out[j] = oscillators[j].render();
         }
         float sum = 0.0f;
         for (int j = 0; j < kNumOscillators; ++j)
-            sum =
-                sum + mixerInput(s.ring[j], out[j], out[(j + 1) % kNumOscillators], w.oscVolume[j]);
+            sum = sum +
+                  mixerInput(s.ring[j], out[j], out[(j + 1) % kNumOscillators], r.oscVolume[j][k]);
         const float mix = filter.process(sum * kMixScale);
 
-        writeSample(mix * gain, 1.0f - w.panning, w.panning, left[k], right[k], replacing);
+        writeSample(mix * gain, 1.0f - r.panning[k], r.panning[k], left[k], right[k], replacing);
+    }
+}
+
+void CVoice::startRunValues(const EngineSettings& s, RunValues& r, int run, float cutoff) const {
+    for (int k = 0; k < run; ++k) {
+        r.volume[k] = s.volume;
+        r.panning[k] = s.panning;
+    }
+    for (int j = 0; j < kNumOscillators; ++j) {
+        for (int k = 0; k < run; ++k) {
+            r.oscVolume[j][k] = s.osc[j].volume;
+            r.pitch[j][k] = 0;
+        }
+        r.pulseWidthBase[j] = pulseWidthBase[j];
+        r.pulseWidthSet[j] = false;
+    }
+    r.cutoff = cutoff;
+    r.resonance = s.resonance;
+    r.filterParam = s.filterParam;
+}
+
+// The sources of each sample into arrays, then the slots over them in their order. A slot that
+// moves the LFO speed makes the LFO's next sample depend on the matrix: then each sample takes
+// the matrix in turn, its working values stored into r.
+void CVoice::modulateRun(const EngineSettings& s, RunValues& r, int run) {
+    RunSamples velocity;
+    RunSamples ctrl1;
+    for (int k = 0; k < run; ++k) {
+        ctrl1Ramp.advance();
+        velocityRamp.advance();
+        ctrl1[k] = ctrl1Ramp.value();
+        velocity[k] = velocityRamp.value();
+    }
+    RunSamples envelope;
+    modEnvelope.render(envelope, run);
+    const CModulationMatrix matrix(s.mod);
+    if (!matrix.movesLfoSpeed()) {
+        RunSamples lfoOut;
+        RunSamples product;
+        lfo.render(lfoOut, run);
+        for (int k = 0; k < run; ++k)
+            product[k] = lfoOut[k] * envelope[k];
+        const float* const sources[kNumModSources] = {nullptr,  velocity, ctrl1,
+                                                      envelope, lfoOut,   product};
+        matrix.applyOverRun(sources, rate->nyquist, r, run);
+        return;
+    }
+    for (int k = 0; k < run; ++k) {
+        const float lfoOut = lfo.process();
+        const float sources[kNumModSources] = {
+            0.0f, velocity[k], ctrl1[k], envelope[k], lfoOut, lfoOut * envelope[k],
+        };
+        ModWorkingValues w;
+        startWorkingValues(s, w);
+        w.cutoff = r.cutoff;
+        w.fine = 0;
+        for (int64_t& pitch : w.pitch)
+            pitch = 0;
+        matrix.apply(sources, rate->nyquist, w);
+        r.volume[k] = w.volume;
+        r.panning[k] = w.panning;
+        for (int j = 0; j < kNumOscillators; ++j) {
+            r.oscVolume[j][k] = w.oscVolume[j];
+            r.pitch[j][k] = w.pitch[j] + w.fine;
+            r.pulseWidth[j][k] = w.pulseWidth[j];
+            r.pulseWidthSet[j] = w.pulseWidthSet[j];
+        }
+        if (k == 0) {
+            r.cutoff = w.cutoff;
+            r.resonance = w.resonance;
+            r.filterParam = w.filterParam;
+        }
+        if (w.lfoSpeedSet)
+            lfo.setSpeed(w.lfoSpeed);
     }
 }
 

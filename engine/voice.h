@@ -18,6 +18,7 @@
 #include <cstdint>
 
 struct ModWorkingValues;
+template <int kMaxRun> struct ModRunValues;
 
 class CVoice {
 public:
@@ -105,6 +106,11 @@ private:
     void renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan,
                            Filter& filter, float* left, float* right, int run, bool replacing);
     void startWorkingValues(const EngineSettings& s, ModWorkingValues& w) const;
+    using RunValues = ModRunValues<kLongestRun>;
+    // The working values of every sample of a run before modulation; cutoff the first's.
+    void startRunValues(const EngineSettings& s, RunValues& r, int run, float cutoff) const;
+    // The sources of every sample of a run and the slots over them, into r.
+    void modulateRun(const EngineSettings& s, RunValues& r, int run);
     void glideAndPitches(const EngineSettings& s, ModWorkingValues& w);
     void modulate(const EngineSettings& s, ModWorkingValues& w);
     void updateFilter(FilterType type, float cutoff, float resonance, float filterParam);

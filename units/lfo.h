@@ -27,6 +27,11 @@ public:
     void set(int width, bool on, int value, float hz);
     void restart();
     float process();
+    // n samples of process() into out.
+    void render(float* out, int n) {
+        for (int k = 0; k < n; ++k)
+            out[k] = process();
+    }
     // n samples of process() whose outputs are not needed; getOutput gives the last one.
     void skip(int n);
 
