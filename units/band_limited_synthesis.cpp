@@ -10,6 +10,47 @@ constexpr double kPiDouble = 3.14159265358979323846;
 constexpr int kLogHalf = 11;
 static_assert((2 << kLogHalf) == CBandLimitedSynthesis::kSize);
 
+// The half-size transform Z, the twists e^(+2 pi i k / kSize) and the full-size output.
+struct SeparatedHalves {
+    const double* __restrict re;
+    const double* __restrict im;
+    const double* __restrict twistRe;
+    const double* __restrict twistIm;
+    double* __restrict outRe;
+    double* __restrict outIm;
+};
+
+// Output samples k and k + kHalf from Z[k] and Z[mirror]: even part E = (Z[k] + conj Z[mirror])
+// / 2, odd part O = (Z[k] - conj Z[mirror]) / 2i, out = E +- twist O.
+inline void separate(const SeparatedHalves& h, int k, int mirror) {
+    constexpr int kHalf = CBandLimitedSynthesis::kSize / 2;
+    const double evenRe = 0.5 * (h.re[k] + h.re[mirror]);
+    const double evenIm = 0.5 * (h.im[k] - h.im[mirror]);
+    const double oddRe = 0.5 * (h.im[k] + h.im[mirror]);
+    const double oddIm = -0.5 * (h.re[k] - h.re[mirror]);
+    const double twistedRe = h.twistRe[k] * oddRe - h.twistIm[k] * oddIm;
+    const double twistedIm = h.twistRe[k] * oddIm + h.twistIm[k] * oddRe;
+    h.outRe[k] = evenRe + twistedRe;
+    h.outIm[k] = evenIm + twistedIm;
+    h.outRe[k + kHalf] = evenRe - twistedRe;
+    h.outIm[k + kHalf] = evenIm - twistedIm;
+}
+
+// One stage's butterflies over a block: a and b are the block's two halves, w the stage's
+// twiddles. The halves never overlap, so the loop runs lane by lane in vector registers.
+void butterflies(double* __restrict ar, double* __restrict ai, double* __restrict br,
+                 double* __restrict bi, const double* __restrict wr, const double* __restrict wi,
+                 int span) {
+    for (int j = 0; j < span; ++j) {
+        const double tr = wr[j] * br[j] - wi[j] * bi[j];
+        const double ti = wr[j] * bi[j] + wi[j] * br[j];
+        br[j] = ar[j] - tr;
+        bi[j] = ai[j] - ti;
+        ar[j] += tr;
+        ai[j] += ti;
+    }
+}
+
 } // namespace
 
 CBandLimitedSynthesis::CBandLimitedSynthesis()
@@ -86,20 +127,12 @@ void CBandLimitedSynthesis::transformRealBins() {
         im[r] = bins[2 * m + 1];
     }
     halfSizeTransform();
-    for (int k = 0; k < kHalf; ++k) {
-        const int mirror = (kHalf - k) & (kHalf - 1);
-        // Even part E = (Z[k] + conj Z[mirror]) / 2, odd part O = (Z[k] - conj Z[mirror]) / 2i.
-        const double evenRe = 0.5 * (re[k] + re[mirror]);
-        const double evenIm = 0.5 * (im[k] - im[mirror]);
-        const double oddRe = 0.5 * (im[k] + im[mirror]);
-        const double oddIm = -0.5 * (re[k] - re[mirror]);
-        const double twistedRe = unpackRe[k] * oddRe - unpackIm[k] * oddIm;
-        const double twistedIm = unpackRe[k] * oddIm + unpackIm[k] * oddRe;
-        outRe[k] = evenRe + twistedRe;
-        outIm[k] = evenIm + twistedIm;
-        outRe[k + kHalf] = evenRe - twistedRe;
-        outIm[k + kHalf] = evenIm - twistedIm;
-    }
+    // Bin 0 is its own mirror; the others pair k with kHalf - k, read backwards.
+    const SeparatedHalves halves{re.data(),       im.data(),    unpackRe.data(),
+                                 unpackIm.data(), outRe.data(), outIm.data()};
+    separate(halves, 0, 0);
+    for (int k = 1; k < kHalf; ++k)
+        separate(halves, k, kHalf - k);
 }
 
 // In place on bit-reversed input: radix 2, decimation in time, positive exponent.
@@ -117,19 +150,7 @@ void CBandLimitedSynthesis::halfSizeTransform() {
     for (int span = 2; span < kHalf; span *= 2) {
         const double* wr = stageRe.data() + span;
         const double* wi = stageIm.data() + span;
-        for (int start = 0; start < kHalf; start += 2 * span) {
-            double* ar = xr + start;
-            double* ai = xi + start;
-            double* br = ar + span;
-            double* bi = ai + span;
-            for (int j = 0; j < span; ++j) {
-                const double tr = wr[j] * br[j] - wi[j] * bi[j];
-                const double ti = wr[j] * bi[j] + wi[j] * br[j];
-                br[j] = ar[j] - tr;
-                bi[j] = ai[j] - ti;
-                ar[j] += tr;
-                ai[j] += ti;
-            }
-        }
+        for (int start = 0; start < kHalf; start += 2 * span)
+            butterflies(xr + start, xi + start, xr + start + span, xi + start + span, wr, wi, span);
     }
 }
