@@ -220,9 +220,24 @@ void CModulationMatrix::applyOverRun(const float* const (&sources)[kNumModSource
             for (int k = 0; k < n; ++k)
                 level[k] = clampToRange(level[k] + valueAt(k) * kLevelScale, lo, hi);
         };
-        auto movePitch = [&](int64_t* pitch) {
+        // Each sample's value (times scale when scaled) rounded into steps; four samples at a
+        // time, each lane with the scalar operations.
+        int32_t steps[kMaxRun];
+        auto roundSteps = [&](bool scaled, float scale) {
+            int k = 0;
+            for (; k + 4 <= n; k += 4) {
+                __m128 value = _mm_mul_ps(_mm_loadu_ps(in + k), _mm_set1_ps(amount));
+                value = _mm_mul_ps(value, _mm_set1_ps(multiply));
+                if (scaled)
+                    value = _mm_mul_ps(value, _mm_set1_ps(scale));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + k), roundToInt32(value));
+            }
+            for (; k < n; ++k)
+                steps[k] = roundToInt32(scaled ? valueAt(k) * scale : valueAt(k));
+        };
+        auto addSteps = [&](int64_t* to) {
             for (int k = 0; k < n; ++k)
-                pitch[k] += roundToInt32(valueAt(k));
+                to[k] += steps[k];
         };
         const int32_t destination = slot.destination;
         switch (destination) {
@@ -239,8 +254,9 @@ void CModulationMatrix::applyOverRun(const float* const (&sources)[kNumModSource
             r.resonance = clampToRange(r.resonance + valueAt(0) * kLevelScale, 0.0f, 1.0f);
             break;
         case kDestPitch:
+            roundSteps(false, 1.0f);
             for (int64_t(&pitch)[kMaxRun] : r.pitch)
-                movePitch(pitch);
+                addSteps(pitch);
             break;
         case kDestOscVolume1:
         case kDestOscVolume2:
@@ -250,7 +266,8 @@ void CModulationMatrix::applyOverRun(const float* const (&sources)[kNumModSource
         case kDestPitch1:
         case kDestPitch2:
         case kDestPitch3:
-            movePitch(r.pitch[destination - kDestPitch1]);
+            roundSteps(false, 1.0f);
+            addSteps(r.pitch[destination - kDestPitch1]);
             break;
         case kDestPulseWidth1:
         case kDestPulseWidth2:
@@ -260,10 +277,8 @@ void CModulationMatrix::applyOverRun(const float* const (&sources)[kNumModSource
             if (!r.pulseWidthSet[j])
                 for (int k = 0; k < n; ++k)
                     width[k] = r.pulseWidthBase[j];
-            for (int k = 0; k < n; ++k) {
-                const float scaled = valueAt(k) * kPulseWidthScale;
-                width[k] += roundToInt32(scaled);
-            }
+            roundSteps(true, kPulseWidthScale);
+            addSteps(width);
             r.pulseWidthSet[j] = true;
             break;
         }

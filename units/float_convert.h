@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 // Truncates toward zero.
@@ -56,4 +57,15 @@ inline int32_t roundToInt32(float value) {
     if (value <= -2147483648.0f)
         return INT32_MIN;
     return _mm_cvtss_si32(_mm_set_ss(value));
+}
+
+// roundToInt32 in each of four lanes: the conversion gives INT32_MIN for NaN and anything out of
+// range, so only NaN (0) and the top of the range (INT32_MAX) need their own results.
+inline __m128i roundToInt32(__m128 value) {
+    const __m128i rounded = _mm_cvtps_epi32(value);
+    const __m128i high = _mm_castps_si128(_mm_cmpge_ps(value, _mm_set1_ps(2147483520.0f)));
+    const __m128i nan = _mm_castps_si128(_mm_cmpunord_ps(value, value));
+    const __m128i bounded = _mm_or_si128(_mm_andnot_si128(high, rounded),
+                                         _mm_and_si128(high, _mm_set1_epi32(INT32_MAX)));
+    return _mm_andnot_si128(nan, bounded);
 }
