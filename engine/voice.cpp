@@ -97,15 +97,30 @@ inline void writeSample(float voice, float leftShare, float rightShare, float& l
     }
 }
 
+// The panning of a run: one for every sample, or one per sample.
+inline __m128 panningAt(float panning, int) {
+    return _mm_set1_ps(panning);
+}
+inline __m128 panningAt(const float* panning, int k) {
+    return _mm_loadu_ps(panning + k);
+}
+inline float panningOf(float panning, int) {
+    return panning;
+}
+inline float panningOf(const float* panning, int k) {
+    return panning[k];
+}
+
 // The output stage over a run: voice = mix x gain, split by the linear panning law, replacing
 // or added to the host's samples, and never a non-finite sample.
-void writeRun(const float* mix, const float* gain, float panning, float* left, float* right, int n,
-              bool replacing) {
-    const float leftShare = 1.0f - panning;
-    const __m128 leftShares = _mm_set1_ps(leftShare);
-    const __m128 rightShares = _mm_set1_ps(panning);
+template <typename Panning>
+void writeRun(const float* mix, const float* gain, Panning panning, float* left, float* right,
+              int n, bool replacing) {
+    const __m128 ones = _mm_set1_ps(1.0f);
     int k = 0;
     for (; k + 4 <= n; k += 4) {
+        const __m128 rightShares = panningAt(panning, k);
+        const __m128 leftShares = _mm_sub_ps(ones, rightShares);
         const __m128 voice = _mm_mul_ps(_mm_loadu_ps(mix + k), _mm_loadu_ps(gain + k));
         __m128 outLeft = _mm_mul_ps(leftShares, voice);
         __m128 outRight = _mm_mul_ps(rightShares, voice);
@@ -116,8 +131,10 @@ void writeRun(const float* mix, const float* gain, float panning, float* left, f
         _mm_storeu_ps(left + k, finiteOrZero(outLeft));
         _mm_storeu_ps(right + k, finiteOrZero(outRight));
     }
-    for (; k < n; ++k)
-        writeSample(mix[k] * gain[k], leftShare, panning, left[k], right[k], replacing);
+    for (; k < n; ++k) {
+        const float rightShare = panningOf(panning, k);
+        writeSample(mix[k] * gain[k], 1.0f - rightShare, rightShare, left[k], right[k], replacing);
+    }
 }
 
 } // namespace
@@ -416,9 +433,12 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
         }
     }
 
+    RunSamples gain;
+    for (int k = 0; k < run; ++k)
+        gain[k] = envelope[k] * r.volume[k];
+    RunSamples mix;
     for (int k = 0; k < run; ++k) {
         glideAndPitches(s, w);
-        const float gain = envelope[k] * r.volume[k];
         if (k == 0 && plan.coefficientsDue)
             CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
 
@@ -440,10 +460,9 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
         for (int j = 0; j < kNumOscillators; ++j)
             sum = sum +
                   mixerInput(s.ring[j], out[j], out[(j + 1) % kNumOscillators], r.oscVolume[j][k]);
-        const float mix = filter.process(sum * kMixScale);
-
-        writeSample(mix * gain, 1.0f - r.panning[k], r.panning[k], left[k], right[k], replacing);
+        mix[k] = filter.process(sum * kMixScale);
     }
+    writeRun(mix, gain, static_cast<const float*>(r.panning), left, right, run, replacing);
 }
 
 void CVoice::startRunValues(const EngineSettings& s, RunValues& r, int run, float cutoff) const {
