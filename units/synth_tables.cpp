@@ -1,8 +1,14 @@
 #include "units/synth_tables.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "units/band_limited_synthesis.h"
 #include "units/float_convert.h"
@@ -181,6 +187,28 @@ private:
 CTableCache cache;
 
 } // namespace
+
+#if defined(__linux__)
+void* SynthTables::operator new(std::size_t size) {
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    return memory;
+}
+
+void SynthTables::operator delete(void* memory, std::size_t size) noexcept {
+    munmap(memory, size);
+}
+#else
+void* SynthTables::operator new(std::size_t size) {
+    return ::operator new(size);
+}
+
+void SynthTables::operator delete(void* memory, std::size_t) noexcept {
+    ::operator delete(memory);
+}
+#endif
 
 const SynthFixedTables& SynthFixedTables::instance() {
     return cache.fixed();

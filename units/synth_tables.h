@@ -4,6 +4,7 @@
 // a quick return); the rate-independent tables form one fixed set shared by all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -46,6 +47,11 @@ struct SynthTables {
 
     float sampleRate() const { return rate; }
     const SynthFixedTables& fixed() const { return *fixedTables; }
+
+    // A set is megabytes, all written while it is built: on Linux its pages are mapped in one
+    // call up front instead of one page fault per 4 KiB written.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     float rate = kDefaultRate;
     const SynthFixedTables* fixedTables = nullptr;
