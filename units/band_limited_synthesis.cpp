@@ -3,42 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "units/rounded_trig.h"
+
 namespace {
 
 constexpr float kPi = 3.14159265358979f; // single-precision 4 * atan(1)
 constexpr double kPiDouble = 3.14159265358979323846;
 constexpr int kLogHalf = 11;
 static_assert((2 << kLogHalf) == CBandLimitedSynthesis::kSize);
-
-// cos x rounded to float, for 0 <= x <= 2, the same float as rounding std::cos x. The Taylor
-// series to x^20 is within 1e-15 of cos x there (truncation below 2e-17, rounding in the sum
-// of terms bounded by cosh 2); when every double within 1e-12 of it rounds to the same float,
-// so does std::cos x, whose error is far smaller. Otherwise, rarely, std::cos x decides.
-float cosineRounded(float angle) {
-    const double x = angle;
-    if (x >= 0.0 && x <= 2.0) {
-        const double x2 = x * x;
-        double sum = 1.0 / 2432902008176640000.0; // 1 / 20!
-        constexpr double kInverseFactorials[] = {-1.0 / 6402373705728000.0,
-                                                 1.0 / 20922789888000.0,
-                                                 -1.0 / 87178291200.0,
-                                                 1.0 / 479001600.0,
-                                                 -1.0 / 3628800.0,
-                                                 1.0 / 40320.0,
-                                                 -1.0 / 720.0,
-                                                 1.0 / 24.0,
-                                                 -1.0 / 2.0,
-                                                 1.0};
-        for (const double coefficient : kInverseFactorials)
-            sum = sum * x2 + coefficient;
-        constexpr double kMargin = 1e-12;
-        const float rounded = static_cast<float>(sum);
-        if (static_cast<float>(sum - kMargin) == rounded &&
-            static_cast<float>(sum + kMargin) == rounded)
-            return rounded;
-    }
-    return static_cast<float>(std::cos(x));
-}
 
 // The half-size transform Z, the twists e^(+2 pi i k / kSize) and the full-size output.
 struct SeparatedHalves {

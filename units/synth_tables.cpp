@@ -12,6 +12,7 @@
 
 #include "units/band_limited_synthesis.h"
 #include "units/float_convert.h"
+#include "units/rounded_trig.h"
 
 namespace {
 
@@ -19,10 +20,6 @@ constexpr float kPi = 3.14159265358979f; // single-precision 4 * atan(1)
 
 // Transcendentals are taken in double and rounded once to float, so every platform's build
 // gives the correctly rounded single-precision value.
-float sinRounded(float x) {
-    return static_cast<float>(std::sin(static_cast<double>(x)));
-}
-
 float exp2Rounded(float x) {
     return static_cast<float>(std::pow(2.0, static_cast<double>(x)));
 }
@@ -32,7 +29,7 @@ std::unique_ptr<SynthFixedTables> buildFixed() {
     const float fineStep = kPi * (1.0f / 32768.0f);
     for (int k = 0; k < SynthFixedTables::kFineSize; ++k) {
         const float angle = static_cast<float>(k) * fineStep;
-        set->sine65536[k] = sinRounded(angle);
+        set->sine65536[k] = sineRounded(angle);
         set->fractionWeight[k] = static_cast<float>(k) * (1.0f / 65536.0f);
         set->bipolarRamp[k] = static_cast<float>(k - 32768) * (1.0f / 32768.0f);
     }
