@@ -12,37 +12,43 @@ constexpr double kPiDouble = 3.14159265358979323846;
 constexpr int kLogHalf = 11;
 static_assert((2 << kLogHalf) == CBandLimitedSynthesis::kSize);
 
-// The half-size transform Z, the twists e^(+2 pi i k / kSize) and the full-size output.
-struct SeparatedHalves {
-    const double* __restrict re;
-    const double* __restrict im;
-    const double* __restrict twistRe;
-    const double* __restrict twistIm;
-    double* __restrict outRe;
-    double* __restrict outIm;
-};
+// Where the loader picks a variant by CPU (ELF with ifunc), a loop gets an AVX build beside the
+// baseline one: the same operations lane by lane (no contraction), four doubles at a time.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
+#define TAVORN_WIDE_VECTORS __attribute__((target_clones("avx", "default")))
+#else
+#define TAVORN_WIDE_VECTORS
+#endif
 
-// Output samples k and k + kHalf from Z[k] and Z[mirror]: even part E = (Z[k] + conj Z[mirror])
-// / 2, odd part O = (Z[k] - conj Z[mirror]) / 2i, out = E +- twist O.
-inline void separate(const SeparatedHalves& h, int k, int mirror) {
+// Output samples k and k + kHalf of the full-size signal from the half-size transform Z at k
+// and at its mirror kHalf - k (Z[0] pairs with itself): even part E = (Z[k] + conj Z[mirror])
+// / 2, odd part O = (Z[k] - conj Z[mirror]) / 2i, out = E +- O e^(+2 pi i k / kSize).
+TAVORN_WIDE_VECTORS void separateHalves(const double* __restrict re, const double* __restrict im,
+                                        const double* __restrict twistRe,
+                                        const double* __restrict twistIm, double* __restrict outRe,
+                                        double* __restrict outIm) {
     constexpr int kHalf = CBandLimitedSynthesis::kSize / 2;
-    const double evenRe = 0.5 * (h.re[k] + h.re[mirror]);
-    const double evenIm = 0.5 * (h.im[k] - h.im[mirror]);
-    const double oddRe = 0.5 * (h.im[k] + h.im[mirror]);
-    const double oddIm = -0.5 * (h.re[k] - h.re[mirror]);
-    const double twistedRe = h.twistRe[k] * oddRe - h.twistIm[k] * oddIm;
-    const double twistedIm = h.twistRe[k] * oddIm + h.twistIm[k] * oddRe;
-    h.outRe[k] = evenRe + twistedRe;
-    h.outIm[k] = evenIm + twistedIm;
-    h.outRe[k + kHalf] = evenRe - twistedRe;
-    h.outIm[k + kHalf] = evenIm - twistedIm;
+    for (int k = 0; k < kHalf; ++k) {
+        const int mirror = k == 0 ? 0 : kHalf - k;
+        const double evenRe = 0.5 * (re[k] + re[mirror]);
+        const double evenIm = 0.5 * (im[k] - im[mirror]);
+        const double oddRe = 0.5 * (im[k] + im[mirror]);
+        const double oddIm = -0.5 * (re[k] - re[mirror]);
+        const double twistedRe = twistRe[k] * oddRe - twistIm[k] * oddIm;
+        const double twistedIm = twistRe[k] * oddIm + twistIm[k] * oddRe;
+        outRe[k] = evenRe + twistedRe;
+        outIm[k] = evenIm + twistedIm;
+        outRe[k + kHalf] = evenRe - twistedRe;
+        outIm[k + kHalf] = evenIm - twistedIm;
+    }
 }
 
 // One stage's butterflies over a block: a and b are the block's two halves, w the stage's
 // twiddles. The halves never overlap, so the loop runs lane by lane in vector registers.
-void butterflies(double* __restrict ar, double* __restrict ai, double* __restrict br,
-                 double* __restrict bi, const double* __restrict wr, const double* __restrict wi,
-                 int span) {
+TAVORN_WIDE_VECTORS void butterflies(double* __restrict ar, double* __restrict ai,
+                                     double* __restrict br, double* __restrict bi,
+                                     const double* __restrict wr, const double* __restrict wi,
+                                     int span) {
     for (int j = 0; j < span; ++j) {
         const double tr = wr[j] * br[j] - wi[j] * bi[j];
         const double ti = wr[j] * bi[j] + wi[j] * br[j];
@@ -129,12 +135,8 @@ void CBandLimitedSynthesis::transformRealBins() {
         im[r] = bins[2 * m + 1];
     }
     halfSizeTransform();
-    // Bin 0 is its own mirror; the others pair k with kHalf - k, read backwards.
-    const SeparatedHalves halves{re.data(),       im.data(),    unpackRe.data(),
-                                 unpackIm.data(), outRe.data(), outIm.data()};
-    separate(halves, 0, 0);
-    for (int k = 1; k < kHalf; ++k)
-        separate(halves, k, kHalf - k);
+    separateHalves(re.data(), im.data(), unpackRe.data(), unpackIm.data(), outRe.data(),
+                   outIm.data());
 }
 
 // In place on bit-reversed input: radix 2, decimation in time, positive exponent.
