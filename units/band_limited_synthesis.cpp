@@ -43,6 +43,12 @@ TAVORN_WIDE_VECTORS void separateHalves(const double* __restrict re, const doubl
     }
 }
 
+// The cosine series at angles k * angleStep (each angle rounded to float), k < count.
+TAVORN_WIDE_VECTORS void cosineSeriesOver(int count, float angleStep, double* __restrict series) {
+    for (int k = 0; k < count; ++k)
+        series[k] = rounded_trig::cosineSeries(static_cast<float>(k) * angleStep);
+}
+
 // One stage's butterflies over a block: a and b are the block's two halves, w the stage's
 // twiddles. The halves never overlap, so the loop runs lane by lane in vector registers.
 TAVORN_WIDE_VECTORS void butterflies(double* __restrict ar, double* __restrict ai,
@@ -90,10 +96,12 @@ void CBandLimitedSynthesis::synthesize(int count, float* saw, float* parabola) {
     std::fill(sineBins.begin(), sineBins.end(), 0.0);
     // A table without harmonics (count 0) needs no window.
     const float angleStep = count > 0 ? (kPi * 0.5f) / static_cast<float>(count) : 0.0f;
+    windowSeries.resize(count > 0 ? count : 1);
+    cosineSeriesOver(count, angleStep, windowSeries.data());
     for (int h = 1; h <= count; ++h) {
         // Window cos^2((h - 1) * pi / (2 * count)) and both weights, each rounded to float.
         const float angle = static_cast<float>(h - 1) * angleStep;
-        const float c = cosineRounded(angle);
+        const float c = cosineRounded(angle, windowSeries[h - 1]);
         const float window = c * c;
         const double sawWeight = window / static_cast<float>(h);
         const float square = static_cast<float>(static_cast<double>(h) * h);

@@ -32,5 +32,6 @@ private:
     std::vector<double> unpackIm;
     std::vector<double> stageRe; // stage with butterfly span s: e^(+i pi j / s) at s + j
     std::vector<double> stageIm;
-    std::vector<int> bitReversed; // within kHalf
+    std::vector<int> bitReversed;     // within kHalf
+    std::vector<double> windowSeries; // the window's cosine series, one per harmonic
 };

@@ -58,12 +58,13 @@ inline double sineSeries(double x) {
 
 } // namespace rounded_trig
 
-// cos x rounded to float, as static_cast<float>(std::cos(x)).
-inline float cosineRounded(float angle) {
+// cos x rounded to float, as static_cast<float>(std::cos(x)), given cosineSeries(x) (which a
+// caller may have taken for many angles in one vector loop).
+inline float cosineRounded(float angle, double series) {
     const double x = angle;
     if (!(x >= -2.0 && x <= 2.0))
         return static_cast<float>(std::cos(x));
-    return rounded_trig::roundedIfClear(rounded_trig::cosineSeries(x), std::cos, x);
+    return rounded_trig::roundedIfClear(series, std::cos, x);
 }
 
 // sin x rounded to float, as static_cast<float>(std::sin(x)); the series runs for
