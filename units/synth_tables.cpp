@@ -186,16 +186,37 @@ CTableCache cache;
 } // namespace
 
 #if defined(__linux__)
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t mappedSize(std::size_t size) {
+    return (size + kHugePage - 1) / kHugePage * kHugePage;
+}
+} // namespace
+
+// Whole 2 MiB pages, aligned, marked for huge pages where the kernel offers them and populated
+// in one call where it can (both are hints: without them the pages come one fault at a time).
 void* SynthTables::operator new(std::size_t size) {
-    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (memory == MAP_FAILED)
+    const std::size_t mapped = mappedSize(size);
+    void* reserved = mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED)
         throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(reserved);
+    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start)
+        munmap(reserved, aligned - start);
+    munmap(reinterpret_cast<void*>(aligned + mapped), start + kHugePage - aligned);
+    void* memory = reinterpret_cast<void*>(aligned);
+    madvise(memory, mapped, MADV_HUGEPAGE);
+#if defined(MADV_POPULATE_WRITE)
+    madvise(memory, mapped, MADV_POPULATE_WRITE);
+#endif
     return memory;
 }
 
 void SynthTables::operator delete(void* memory, std::size_t size) noexcept {
-    munmap(memory, size);
+    munmap(memory, mappedSize(size));
 }
 #else
 void* SynthTables::operator new(std::size_t size) {

@@ -48,8 +48,8 @@ struct SynthTables {
     float sampleRate() const { return rate; }
     const SynthFixedTables& fixed() const { return *fixedTables; }
 
-    // A set is megabytes, all written while it is built: on Linux its pages are mapped in one
-    // call up front instead of one page fault per 4 KiB written.
+    // A set is megabytes, all written while it is built: on Linux it lives in huge pages where
+    // the kernel offers them, mapped up front, instead of one page fault per 4 KiB written.
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size) noexcept;
 
