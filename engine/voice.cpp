@@ -292,6 +292,14 @@ inline bool CVoice::changesEverySample() const {
     return false;
 }
 
+// The modulation sources n samples on, where nothing reads them.
+inline void CVoice::skipSources(int n) {
+    ctrl1Ramp.advanceBy(n);
+    velocityRamp.advanceBy(n);
+    modEnvelope.skip(n);
+    lfo.skip(n);
+}
+
 // n samples without a note: only the ramps and the counter move.
 void CVoice::renderSilence(float* left, float* right, int n, bool replacing) {
     cutoffRamp.advanceBy(n);
@@ -354,15 +362,9 @@ template <int kLength>
         ctrl1Ramp.advance();
         velocityRamp.advance();
         modulate(s, w);
-        ctrl1Ramp.advanceBy(run - 1);
-        velocityRamp.advanceBy(run - 1);
-        modEnvelope.skip(run - 1);
-        lfo.skip(run - 1);
+        skipSources(run - 1);
     } else {
-        ctrl1Ramp.advanceBy(run);
-        velocityRamp.advanceBy(run);
-        modEnvelope.skip(run);
-        lfo.skip(run);
+        skipSources(run);
     }
 
     int64_t coarse = s.coarse;
@@ -411,10 +413,7 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
     if (plan.modulated) {
         modulateRun(s, r, run);
     } else {
-        ctrl1Ramp.advanceBy(run);
-        velocityRamp.advanceBy(run);
-        modEnvelope.skip(run);
-        lfo.skip(run);
+        skipSources(run);
     }
     int64_t coarse = s.coarse;
     if (plan.arpeggiates)

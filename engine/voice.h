@@ -116,6 +116,7 @@ private:
     void updateFilter(FilterType type, float cutoff, float resonance, float filterParam);
     void setOscillatorPitch(int j, int64_t cents);
     bool changesEverySample() const;
+    void skipSources(int n);
 
     const SynthRate* rate;
     float rampFactor = 1.0f / 2205.0f; // fraction of a 50 ms ramp covered per sample

@@ -8,7 +8,8 @@ lv2dir=$(pkg-config --variable=lv2dir lv2 2>/dev/null || true)
 lv2dir=${lv2dir:-/usr/lib/lv2}
 schemas=()
 for manifest in "$lv2dir"/*.lv2/manifest.ttl; do
-    if grep -q 'lv2:Specification\|owl:Ontology' "$manifest"; then
+    # A vocabulary's bundle declares no binary; plug-in bundles do.
+    if ! grep -q 'lv2:binary\|lv2:Plugin\|ui:binary' "$manifest"; then
         schemas+=("$(dirname "$manifest")"/*.ttl)
     fi
 done
