@@ -239,6 +239,7 @@ int main(int argc, char** argv) {
             checkTavornInterface(library, expectEditor, report);
             checkIdentityTexts(library, report);
             checkInstrumentAnswers(library, report);
+            checkCutoffSetBeforeResume(library, report);
         }
         return report.finish();
     }

@@ -15,6 +15,8 @@ void checkIdentityTexts(const CPluginLibrary& library, CCheckReport& report);
 // Parameter indices and program numbers outside the instrument's ranges get its own answers:
 // "Unknown" names and displays, empty labels, and a refused indexed name that writes nothing.
 void checkInstrumentAnswers(const CPluginLibrary& library, CCheckReport& report);
+// A Cutoff set before processing is switched on sounds from the first note.
+void checkCutoffSetBeforeResume(const CPluginLibrary& library, CCheckReport& report);
 
 // A note's envelope, LFO, arpeggio and glide last as long in seconds at 48000 Hz as at 44100 Hz
 // after the rate changes on an instance set up at 44100 Hz.
