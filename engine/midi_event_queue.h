@@ -1,7 +1,9 @@
 // MIDI events waiting for the render loop, in arrival order, with the frame offset at which
 // each is due. A ring of 4096 entries holds at most 4095 events; a full ring drops new ones.
-// Each entry keeps the three MIDI bytes as bytes beside its 32-bit offset: 8 bytes, not 16.
+// Offsets and messages sit in two arrays, so no entry carries padding: 6 bytes an event.
 #pragma once
+
+#include "engine/packed_midi_message.h"
 
 #include <cstdint>
 
@@ -19,30 +21,24 @@ public:
     bool push(int32_t eventStatus, int32_t eventData1, int32_t eventData2, int32_t eventOffset) {
         if (full())
             return false;
-        Entry& entry = entries[writeIndex];
-        entry.offset = eventOffset;
-        entry.status = static_cast<uint8_t>(eventStatus);
-        entry.data1 = static_cast<uint8_t>(eventData1);
-        entry.data2 = static_cast<uint8_t>(eventData2);
+        offsets[writeIndex] = eventOffset;
+        messages[writeIndex] = PackedMidiMessage::pack(eventStatus, eventData1, eventData2);
         writeIndex = (writeIndex + 1) & kMask;
         return true;
     }
 
     // The oldest waiting event; only valid while the queue is not empty.
-    int32_t frontStatus() const { return entries[readIndex].status; }
-    int32_t frontData1() const { return entries[readIndex].data1; }
-    int32_t frontData2() const { return entries[readIndex].data2; }
-    int32_t frontOffset() const { return entries[readIndex].offset; }
+    int32_t frontStatus() const { return PackedMidiMessage::status(messages[readIndex]); }
+    int32_t frontData1() const { return PackedMidiMessage::data1(messages[readIndex]); }
+    int32_t frontData2() const { return PackedMidiMessage::data2(messages[readIndex]); }
+    int32_t frontOffset() const { return offsets[readIndex]; }
     void pop() { readIndex = (readIndex + 1) & kMask; }
 
 private:
-    struct Entry {
-        int32_t offset = 0; // sample index within the block at which the event is due
-        uint8_t status = 0; // status byte; only its upper four bits are used
-        uint8_t data1 = 0;  // first data byte & 0x7F
-        uint8_t data2 = 0;  // second data byte & 0x7F
-    };
-    Entry entries[kCapacity];
+    // Every 32 bits of the offset are kept: a block may be of any length, and an offset is
+    // compared with the sample index of the block that takes the event.
+    int32_t offsets[kCapacity] = {};
+    uint16_t messages[kCapacity] = {};
     int32_t readIndex = 0;
     int32_t writeIndex = 0;
 };

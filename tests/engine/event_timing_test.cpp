@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         // An event behind a later one waits for it: the off at 5 waits for the on at 20.
         SoundSpan{"UnsortedListWaitsForTheHeldBackEvent", {{20, 0}, {5, 1}}, 64, 20, 20},
         SoundSpan{"HeldBackEventAtLastSample", {{63, 0}}, 64, 63, 63},
-        SoundSpan{"OffsetBeyondBlockActsAfterIt", {{100, 0}}, 64, -1, -1}),
+        SoundSpan{"OffsetBeyondBlockActsAfterIt", {{100, 0}}, 64, -1, -1},
+        // A long block: an offset past 16 bits still names its own sample.
+        SoundSpan{
+            "OffsetPastSixteenBitsInALongBlock", {{70000, 0}, {70003, 1}}, 70010, 70000, 70002}),
     [](const testing::TestParamInfo<SoundSpan>& info) { return info.param.name; });
 
 TEST(EventTiming, EventsAtOrAfterBlockEndAllActBeforeTheNextBlock) {
