@@ -4,6 +4,7 @@
 #pragma once
 
 #include "units/clamp.h"
+#include "units/rounded_trig.h"
 
 #include <cmath>
 
@@ -15,18 +16,20 @@ template <typename... T> inline bool allFinite(T... values) {
 }
 
 // Library math in double, rounded to float: the same float from every platform's math library,
-// where the single-precision functions differ in their last bits.
+// where the single-precision functions differ in their last bits. Most arguments take a series
+// with the same result instead of the library call, which costs several times more on some
+// platforms (see rounded_trig.h).
 inline float roundedExp(float x) {
-    return static_cast<float>(std::exp(static_cast<double>(x)));
+    return expRounded(x);
 }
 inline float roundedSin(float x) {
-    return static_cast<float>(std::sin(static_cast<double>(x)));
+    return sineRounded(x);
 }
 inline float roundedCos(float x) {
-    return static_cast<float>(std::cos(static_cast<double>(x)));
+    return cosineRounded(x);
 }
 inline float roundedTan(float x) {
-    return static_cast<float>(std::tan(static_cast<double>(x)));
+    return tangentRounded(x);
 }
 
 // Cubic soft clipper y - y^3/6. The cubic peaks at |y| = sqrt(2) and falls away beyond it, which

@@ -1,11 +1,16 @@
-// Sine and cosine rounded to float without a libm call for most arguments: a Taylor series in
-// double, accepted when every double within kMargin of it rounds to the same float. The series
-// is within 1e-14 of the true value for |x| <= 2 (truncation below 4e-15, rounding in a sum of
-// terms bounded by cosh 2), and std::sin / std::cos are far closer than kMargin, so rounding
-// std::sin / std::cos gives that same float; near a rounding boundary they decide themselves.
+// Sine, cosine, tangent and the exponential rounded to float without a libm call for most
+// arguments: a series in double, accepted when every double within a margin of it rounds to the
+// same float. Each series is far closer to the true value than its margin (bounds below), and so
+// are the platforms' std::sin, std::cos, std::tan and std::exp, so rounding the library's value
+// gives that same float; near a rounding boundary the library decides itself. The margin is
+// kMargin absolute for sine and cosine (within 1e-14 of the true value for |x| <= 2: truncation
+// below 4e-15, rounding in a sum of terms bounded by cosh 2) and kMargin relative for the
+// tangent and the exponential (within 1e-13 of it relative to the value).
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace rounded_trig {
 
@@ -17,6 +22,15 @@ inline float roundedIfClear(double series, double (*exact)(double), double x) {
     const float rounded = static_cast<float>(series);
     if (static_cast<float>(series - kMargin) == rounded &&
         static_cast<float>(series + kMargin) == rounded)
+        return rounded;
+    return static_cast<float>(exact(x));
+}
+
+// The same with the margin taken relative to the value.
+inline float roundedIfClearRelative(double series, double (*exact)(double), double x) {
+    const float rounded = static_cast<float>(series);
+    if (static_cast<float>(series * (1.0 - kMargin)) == rounded &&
+        static_cast<float>(series * (1.0 + kMargin)) == rounded)
         return rounded;
     return static_cast<float>(exact(x));
 }
@@ -51,9 +65,18 @@ inline double cosineSeries(double x) {
     return alternatingSeries(x, 0, 20);
 }
 
-// sin x to x^21, for |x| <= 2.
+// sin x to x^21, for |x| <= 2; within 1e-15 of sin x relative to it (x times a sum of at least
+// sin(2) / 2).
 inline double sineSeries(double x) {
     return x * alternatingSeries(x, 1, 20);
+}
+
+// e^r to r^13 by Horner, for |r| <= 0.35: truncation below 5e-18, within 1e-15 relative.
+inline double expSeries(double r) {
+    double sum = 0.0;
+    for (int n = 13; n >= 0; --n)
+        sum = sum * r + kInverseFactorials.value[n];
+    return sum;
 }
 
 } // namespace rounded_trig
@@ -76,4 +99,45 @@ inline float sineRounded(float angle) {
         return static_cast<float>(std::sin(x));
     const double reduced = x <= 0.5 * kPi ? x : (x <= 1.5 * kPi ? kPi - x : x - 2.0 * kPi);
     return rounded_trig::roundedIfClear(rounded_trig::sineSeries(reduced), std::sin, x);
+}
+
+// cos x rounded to float, as static_cast<float>(std::cos(x)); the series runs for
+// -2 <= x <= 2 pi + 2 after moving x by pi or 2 pi (cos(pi - x) = -cos x).
+inline float cosineRounded(float angle) {
+    using rounded_trig::cosineSeries;
+    using rounded_trig::kPi;
+    const double x = angle;
+    if (!(x >= -2.0 && x <= 2.0 * kPi + 2.0))
+        return static_cast<float>(std::cos(x));
+    const double series = x <= 0.5 * kPi   ? cosineSeries(x)
+                          : x <= 1.5 * kPi ? -cosineSeries(kPi - x)
+                                           : cosineSeries(x - 2.0 * kPi);
+    return rounded_trig::roundedIfClear(series, std::cos, x);
+}
+
+// tan x rounded to float, as static_cast<float>(std::tan(x)). For |x| <= 1.52 the quotient of
+// the two series: there cos x >= 0.05, which the cosine series is within 3e-15 of, so the
+// quotient is within 1e-13 of tan x relative to it.
+inline float tangentRounded(float angle) {
+    const double x = angle;
+    if (!(x >= -1.52 && x <= 1.52))
+        return static_cast<float>(std::tan(x));
+    const double series = rounded_trig::sineSeries(x) / rounded_trig::cosineSeries(x);
+    return rounded_trig::roundedIfClearRelative(series, std::tan, x);
+}
+
+// e^x rounded to float, as static_cast<float>(std::exp(x)). For |x| <= 80 (a normal float
+// either way) e^x = 2^k e^r with k the integer nearest x / ln 2 and r = x - k ln 2, ln 2 in two
+// parts so that r is within 1e-14 of its value.
+inline float expRounded(float value) {
+    const double x = value;
+    if (!(x >= -80.0 && x <= 80.0))
+        return static_cast<float>(std::exp(x));
+    constexpr double kInverseLn2 = 1.4426950408889634;
+    constexpr double kLn2High = 6.93147180369123816490e-01; // its low 21 bits are zero
+    constexpr double kLn2Low = 1.90821492927058770002e-10;
+    const int k = static_cast<int>(x * kInverseLn2 + (x < 0.0 ? -0.5 : 0.5));
+    const double r = (x - k * kLn2High) - k * kLn2Low;
+    const double power = std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52); // 2^k
+    return rounded_trig::roundedIfClearRelative(rounded_trig::expSeries(r) * power, std::exp, x);
 }
