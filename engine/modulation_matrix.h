@@ -113,6 +113,14 @@ public:
         return true;
     }
 
+    // True when a slot reads source (kSourceVelocity .. kSourceLfoTimesEnvelope).
+    bool reads(int32_t source) const {
+        for (const ModulationSlot& slot : slots)
+            if (slot.source == source)
+                return true;
+        return false;
+    }
+
     // True when a slot with a source moves the LFO speed, so the LFO's next sample depends on
     // the matrix.
     bool movesLfoSpeed() const {

@@ -28,6 +28,20 @@ public:
             advance();
     }
 
+    // n samples of advance, the value after each into out; the value kept in a register while
+    // the ramp moves, and repeated once it rests.
+    void render(float* out, int n) {
+        int k = 0;
+        if (step > 0.0f)
+            k = moveWhile(out, n, [this](float v) { return !(v >= goal); });
+        else if (step < 0.0f)
+            k = moveWhile(out, n, [this](float v) { return !(v <= goal); });
+        else if (step != 0.0f) // NaN: advance never reaches the target
+            k = moveWhile(out, n, [](float) { return true; });
+        for (; k < n; ++k)
+            out[k] = current;
+    }
+
     // Covers the distance to newTarget in 1 / perSample samples.
     void startToward(float newTarget, float perSample) {
         goal = newTarget;
@@ -67,6 +81,25 @@ public:
     }
 
 private:
+    // advance's steps while short of the target (before: the comparison advance makes, negated),
+    // written into out; returns the samples taken.
+    template <typename Before> int moveWhile(float* out, int n, Before before) {
+        float v = current;
+        int k = 0;
+        while (k < n) {
+            v = v + step;
+            if (!before(v)) {
+                v = goal;
+                step = 0.0f;
+                out[k++] = v;
+                break;
+            }
+            out[k++] = v;
+        }
+        current = v;
+        return k;
+    }
+
     float current = 0.0f;
     float step = 0.0f;
     float goal = 0.0f;

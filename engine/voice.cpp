@@ -482,27 +482,38 @@ void CVoice::startRunValues(const EngineSettings& s, RunValues& r, int run, floa
     r.filterParam = s.filterParam;
 }
 
-// The sources of each sample into arrays, then the slots over them in their order. A slot that
-// moves the LFO speed makes the LFO's next sample depend on the matrix: then each sample takes
-// the matrix in turn, its working values stored into r.
+// The sources of each sample into arrays, then the slots over them in their order; a source no
+// slot reads only moves on. A slot that moves the LFO speed makes the LFO's next sample depend on
+// the matrix: then each sample takes the matrix in turn, its working values stored into r.
 void CVoice::modulateRun(const EngineSettings& s, RunValues& r, int run) {
+    const CModulationMatrix matrix(s.mod);
+    const bool perSample = matrix.movesLfoSpeed(); // reads every source below
     RunSamples velocity;
     RunSamples ctrl1;
-    for (int k = 0; k < run; ++k) {
-        ctrl1Ramp.advance();
-        velocityRamp.advance();
-        ctrl1[k] = ctrl1Ramp.value();
-        velocity[k] = velocityRamp.value();
-    }
+    auto rampInto = [&](CRamp& ramp, float* out, ModSource source) {
+        if (perSample || matrix.reads(source))
+            ramp.render(out, run);
+        else
+            ramp.advanceBy(run);
+    };
+    rampInto(ctrl1Ramp, ctrl1, kSourceCtrl1);
+    rampInto(velocityRamp, velocity, kSourceVelocity);
+    const bool readsProduct = matrix.reads(kSourceLfoTimesEnvelope);
     RunSamples envelope;
-    modEnvelope.render(envelope, run);
-    const CModulationMatrix matrix(s.mod);
-    if (!matrix.movesLfoSpeed()) {
+    if (perSample || readsProduct || matrix.reads(kSourceModEnvelope))
+        modEnvelope.render(envelope, run);
+    else
+        modEnvelope.skip(run);
+    if (!perSample) {
         RunSamples lfoOut;
         RunSamples product;
-        lfo.render(lfoOut, run);
-        for (int k = 0; k < run; ++k)
-            product[k] = lfoOut[k] * envelope[k];
+        if (readsProduct || matrix.reads(kSourceLfo))
+            lfo.render(lfoOut, run);
+        else
+            lfo.skip(run);
+        if (readsProduct)
+            for (int k = 0; k < run; ++k)
+                product[k] = lfoOut[k] * envelope[k];
         const float* const sources[kNumModSources] = {nullptr,  velocity, ctrl1,
                                                       envelope, lfoOut,   product};
         matrix.applyOverRun(sources, rate->nyquist, r, run);

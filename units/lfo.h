@@ -27,11 +27,8 @@ public:
     void set(int width, bool on, int value, float hz);
     void restart();
     float process();
-    // n samples of process() into out.
-    void render(float* out, int n) {
-        for (int k = 0; k < n; ++k)
-            out[k] = process();
-    }
+    // n samples of process() into out, the wave picked once for all of them.
+    void render(float* out, int n);
     // n samples of process() whose outputs are not needed; getOutput gives the last one.
     void skip(int n);
 
@@ -45,6 +42,12 @@ public:
 
 private:
     float waveValue(uint32_t i) const;
+    float noiseValue() const;
+    // n samples of a wave that reads only the phase: out[k] = value(top 16 bits of the phase
+    // k samples on).
+    template <typename Value> void renderByPhase(float* out, int n, Value value) const;
+    // The phase n samples on, the noise register clocked at every sample that wraps.
+    void advance(int n);
 
     int32_t phase = 0; // 0 .. 2^30 - 1
     int32_t increment = 1;
@@ -68,12 +71,15 @@ inline float CLfo::waveValue(uint32_t i) const {
         return i < 32768 ? fixed->bipolarRamp[2 * i] : fixed->bipolarRamp[131071 - 2 * i];
     case kSine:
         return fixed->sine65536[i];
-    case kNoise: {
-        return fixed->bipolarRamp[noise_register::outputByte(noiseRegister) * 256];
-    }
+    case kNoise:
+        return noiseValue();
     default:
         return 0.0f;
     }
+}
+
+inline float CLfo::noiseValue() const {
+    return fixed->bipolarRamp[noise_register::outputByte(noiseRegister) * 256];
 }
 
 inline float CLfo::process() {
@@ -90,21 +96,80 @@ inline float CLfo::process() {
     return value;
 }
 
+inline void CLfo::advance(int n) {
+    // With an increment below one period each sample wraps at most once, so the n samples come
+    // down to one sum; a larger increment wraps (and clocks the register) on every sample.
+    const uint32_t step = static_cast<uint32_t>(increment);
+    const uint64_t total =
+        uint64_t{static_cast<uint32_t>(phase)} + uint64_t{step} * static_cast<uint64_t>(n);
+    uint64_t wraps = step <= kPhaseMask ? total >> kPhaseBits : static_cast<uint64_t>(n);
+    for (; wraps > 0; --wraps)
+        noiseRegister = noise_register::clock(noiseRegister);
+    phase = static_cast<int32_t>(total & kPhaseMask);
+}
+
 inline void CLfo::skip(int n) {
     if (n <= 0)
         return;
-    // With an increment below one period each sample wraps at most once, so the first n - 1
-    // samples come down to one sum; the last runs in full for its output.
-    if (static_cast<uint32_t>(increment) <= kPhaseMask) {
-        const uint64_t total =
-            uint64_t{static_cast<uint32_t>(phase)} +
-            uint64_t{static_cast<uint32_t>(increment)} * static_cast<uint64_t>(n - 1);
-        for (uint64_t wraps = total >> kPhaseBits; wraps > 0; --wraps)
-            noiseRegister = noise_register::clock(noiseRegister);
-        phase = static_cast<int32_t>(total & kPhaseMask);
-    } else {
-        for (int k = 1; k < n; ++k)
-            process();
-    }
+    advance(n - 1); // the last sample runs in full for its output
     process();
+}
+
+// Each sample's phase is the first one plus k increments, modulo the period (which divides 2^32).
+template <typename Value> inline void CLfo::renderByPhase(float* out, int n, Value value) const {
+    const uint32_t first = static_cast<uint32_t>(phase);
+    const uint32_t step = static_cast<uint32_t>(increment);
+    for (int k = 0; k < n; ++k)
+        out[k] = value(((first + static_cast<uint32_t>(k) * step) & kPhaseMask) >> 14);
+}
+
+inline void CLfo::render(float* out, int n) {
+    if (n <= 0)
+        return;
+    const float* ramp = fixed->bipolarRamp;
+    switch (wave) {
+    case kSaw:
+        renderByPhase(out, n, [ramp](uint32_t i) { return ramp[i]; });
+        break;
+    case kPulse: {
+        const int32_t width = pulseWidth;
+        renderByPhase(
+            out, n, [width](uint32_t i) { return static_cast<int32_t>(i) < width ? -1.0f : 1.0f; });
+        break;
+    }
+    case kTri:
+        renderByPhase(
+            out, n, [ramp](uint32_t i) { return i < 32768 ? ramp[2 * i] : ramp[131071 - 2 * i]; });
+        break;
+    case kSine: {
+        const float* sine = fixed->sine65536;
+        renderByPhase(out, n, [sine](uint32_t i) { return sine[i]; });
+        break;
+    }
+    case kNoise: {
+        // The value changes only where the phase wraps and clocks the register.
+        const uint32_t step = static_cast<uint32_t>(increment);
+        uint32_t at = static_cast<uint32_t>(phase);
+        float value = noiseValue();
+        for (int k = 0; k < n; ++k) {
+            out[k] = value;
+            uint32_t next = at + step;
+            if (next > kPhaseMask) {
+                next &= kPhaseMask;
+                noiseRegister = noise_register::clock(noiseRegister);
+                value = noiseValue();
+            }
+            at = next;
+        }
+        phase = static_cast<int32_t>(at);
+        output = out[n - 1];
+        return;
+    }
+    default:
+        for (int k = 0; k < n; ++k)
+            out[k] = 0.0f;
+        break;
+    }
+    advance(n);
+    output = out[n - 1];
 }

@@ -1,5 +1,7 @@
 #include "units/envelope.h"
 
+#include "tests/units/runs_or_skips.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -202,11 +204,7 @@ TEST(Envelope, RunsMatchProcessSampleBySample) {
                     for (CEnvelope* env : {&reference, &runs})
                         (event == 9000 || event == 20000) ? env->noteOff() : env->noteOn();
                 }
-                const bool skipped = (sample / run) % 3 == 2;
-                if (skipped)
-                    runs.skip(run);
-                else
-                    runs.render(out, run);
+                const bool skipped = renderOrSkip(runs, out, sample, run);
                 for (int k = 0; k < run; ++k) {
                     const float expected = reference.process();
                     if (!skipped) {

@@ -1,9 +1,12 @@
 #include "units/lfo.h"
 
+#include "tests/units/runs_or_skips.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -130,6 +133,43 @@ TEST(Lfo, HugeIncrementWrapsWithoutOverflow) {
         lfo.process();
         ASSERT_GE(lfo.getPhase(), 0);
         ASSERT_LE(lfo.getPhase(), static_cast<int>(CLfo::kPhaseMask));
+    }
+}
+
+// render and skip over runs of any length give the outputs and the state (phase, noise register,
+// last output) that process() gives sample by sample, for every wave, at speeds from one
+// increment per sample to more than a period per sample, across wave changes.
+TEST(Lfo, RunsMatchProcessSampleBySample) {
+    const float speeds[] = {
+        CLfo::kMinSpeed, kOneStepPerSample, 37.0f, 9000.0f, 30000.0f, 5e4f, 1e30f};
+    for (int wave = CLfo::kSaw; wave <= CLfo::kNoise; ++wave) {
+        for (float hz : speeds) {
+            for (int run : {1, 3, 4, 7, 129}) {
+                CLfo reference, runs;
+                for (CLfo* lfo : {&reference, &runs})
+                    lfo->set(12345, false, wave, hz);
+                float out[129];
+                for (int sample = 0; sample < 20000; sample += run) {
+                    // Every wave shows the noise register the others clocked.
+                    if (sample == 10000 - 10000 % run)
+                        for (CLfo* lfo : {&reference, &runs})
+                            lfo->setWave(CLfo::kNoise);
+                    const bool skipped = renderOrSkip(runs, out, sample, run);
+                    for (int k = 0; k < run; ++k) {
+                        const float expected = reference.process();
+                        if (!skipped) {
+                            ASSERT_EQ(std::memcmp(&out[k], &expected, sizeof expected), 0)
+                                << "wave " << wave << " at " << hz << " Hz, run " << run
+                                << ", sample " << sample + k;
+                        }
+                    }
+                    const float last = reference.getOutput();
+                    const float lastOfRuns = runs.getOutput();
+                    ASSERT_EQ(runs.getPhase(), reference.getPhase()) << sample;
+                    ASSERT_EQ(std::memcmp(&lastOfRuns, &last, sizeof last), 0) << sample;
+                }
+            }
+        }
     }
 }
 
