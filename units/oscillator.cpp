@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include "units/steady_wave.h"
+
 COscillator::COscillator(const SynthTables& set) : COscillator(set.fixed()) {
     setTables(set);
 }
@@ -149,31 +151,6 @@ struct CSineWave {
     }
 };
 
-// out[k] = wave(step, fraction) at the k-th phase from phase on; four phases at a time, then
-// one at a time for the rest.
-template <typename Wave>
-void renderPhases(float* out, int n, uint32_t phase, uint32_t step, const Wave& wave) {
-    const __m128i phaseMask = _mm_set1_epi32(static_cast<int32_t>(kPhaseMask));
-    const __m128i fractionMask = _mm_set1_epi32(0xFFFF);
-    const __m128i fourSteps = _mm_set1_epi32(static_cast<int32_t>(step * 4));
-    __m128i p = _mm_setr_epi32(static_cast<int32_t>(phase), static_cast<int32_t>(phase + step),
-                               static_cast<int32_t>(phase + 2 * step),
-                               static_cast<int32_t>(phase + 3 * step));
-    int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const __m128i masked = _mm_and_si128(p, phaseMask);
-        const __m128i index = _mm_srli_epi32(masked, COscillator::kFractionBits);
-        const __m128i fraction = _mm_and_si128(masked, fractionMask);
-        _mm_storeu_ps(out + k, wave(index, fraction));
-        p = _mm_add_epi32(p, fourSteps);
-    }
-    for (; k < n; ++k) {
-        const uint32_t q = (phase + static_cast<uint32_t>(k) * step) & kPhaseMask;
-        out[k] = wave(static_cast<int32_t>(q >> COscillator::kFractionBits),
-                      static_cast<int32_t>(q & 0xFFFF));
-    }
-}
-
 } // namespace
 
 void COscillator::renderSamples(float* out, int n) {
@@ -192,20 +169,9 @@ void COscillator::renderSamples(float* out, int n) {
             out[k] = render();
         return;
     }
-    switch (wave) {
-    case kSaw:
-        renderPhases(out, n, phase, step, CSawWave{sawTable});
-        break;
-    case kPulse:
-        renderPhases(out, n, phase, step, CPulseWave{sawTable, pulseOffset, pulseDc});
-        break;
-    case kTri:
-        renderPhases(out, n, phase, step, CTriWave{parabolaTable});
-        break;
-    default:
-        renderPhases(out, n, phase, step, CSineWave{fixed->sine65536});
-        break;
-    }
+    const float* table =
+        wave == kTri ? parabolaTable : (wave == kSine ? fixed->sine65536 : sawTable);
+    renderSteadyWave({wave, table, pulseOffset, pulseDc}, out, n, phase, step);
     advancePhaseBy(phase, step, n);
 }
 

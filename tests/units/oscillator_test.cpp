@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "units/noise_register.h"
@@ -269,5 +271,54 @@ TEST(OscillatorSync, FirstOfTheRingSeesTheLastOneSampleLater) {
     }
     EXPECT_GT(restarts, 40);
 }
+
+// A run rendered in one go against the same oscillator sample by sample: every sample bit for
+// bit, and the phase and noise register after each run, over runs of several lengths in turn.
+struct BlockCase {
+    const char* name;
+    float sampleRate;
+    int wave;
+    int pitch;
+    int pulseWidth;
+};
+
+const BlockCase kBlockCases[] = {
+    {"SawKey48", 44100.0f, COscillator::kSaw, 5100, 32768},
+    {"SawLowest", 44100.0f, COscillator::kSaw, 0, 32768},
+    {"PulseNarrow", 44100.0f, COscillator::kPulse, 6300, 65535},
+    {"PulseWide", 48000.0f, COscillator::kPulse, 7777, 100},
+    {"TriHighest", 44100.0f, COscillator::kTri, 14399, 32768},
+    {"SineMiddle", 96000.0f, COscillator::kSine, 9050, 32768},
+    {"NoiseHigh", 44100.0f, COscillator::kNoise, 13000, 32768},
+    {"SawMoreThanAPeriodPerSample", 8000.0f, COscillator::kSaw, 14399, 32768},
+};
+
+class OscillatorBlock : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(OscillatorBlock, RendersAsSampleBySample) {
+    const BlockCase& c = GetParam();
+    const CSynthTablesHandle set(c.sampleRate);
+    COscillator block(*set);
+    COscillator single(*set);
+    for (COscillator* osc : {&block, &single}) {
+        osc->setWave(c.wave);
+        osc->setPitch(c.pitch);
+        osc->setPulseWidth(c.pulseWidth);
+    }
+    float out[129];
+    for (int n : {129, 2, 7, 129, 64, 3, 129, 100, 129, 129}) {
+        block.renderBlock(out, n);
+        for (int k = 0; k < n; ++k)
+            ASSERT_EQ(std::bit_cast<uint32_t>(out[k]), std::bit_cast<uint32_t>(single.render()))
+                << "run of " << n << ", " << k;
+        ASSERT_EQ(phaseOf(block), phaseOf(single)) << "after a run of " << n;
+        ASSERT_EQ(block.getNoiseRegister(), single.getNoiseRegister()) << "after a run of " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OscillatorBlock, testing::ValuesIn(kBlockCases),
+                         [](const testing::TestParamInfo<BlockCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

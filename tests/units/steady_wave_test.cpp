@@ -1,0 +1,123 @@
+// The steady wave renderer, in every lane width the CPU has, against the one-sample reads at each
+// phase, bit for bit: lanes, the samples whose reads wrap at a table's end, the scaled phase and
+// the rest of a run after the last whole group of lanes.
+#include "units/steady_wave.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "units/oscillator.h"
+#include "units/synth_tables.h"
+
+namespace {
+
+const SynthTables& tablesAt44100() {
+    static const CSynthTablesHandle held(44100.0f);
+    return *held;
+}
+
+constexpr uint32_t kPeriod = uint32_t{SynthTables::kWaveSize} << COscillator::kFractionBits;
+constexpr uint32_t kLastStep = (kPeriod - 1) & ~0xFFFFu; // phase at the table's last step
+
+struct SteadyCase {
+    const char* name;
+    int32_t shape;
+    int pulseWidth; // pulse only
+    uint32_t phase;
+    uint32_t step;
+    int n;
+};
+
+const SteadyCase kCases[] = {
+    {"SawSlowFromZero", COscillator::kSaw, 0, 0, 41943, 129},
+    {"SawAtTheTableEnd", COscillator::kSaw, 0, kLastStep + 0x8000, 0x10000, 130},
+    {"SawOneStepManyPeriods", COscillator::kSaw, 0, 12345, 0x10000, 9000},
+    {"SawOddStepOddLength", COscillator::kSaw, 0, 777, 796311, 127},
+    {"SawStepJustBelowAPeriod", COscillator::kSaw, 0, 5, kPeriod - 1, 67},
+    {"SawShortRuns", COscillator::kSaw, 0, kLastStep, 3, 7},
+    {"PulseHalf", COscillator::kPulse, 32768, 99, 796311, 129},
+    {"PulseNarrowAtTheEnd", COscillator::kPulse, 65535, kLastStep - 0x10000, 0x8000, 64},
+    {"PulseFullOffset", COscillator::kPulse, 0, 1, 0x10000, 8200},
+    {"PulseUneven", COscillator::kPulse, 9000, 4000000, 3333333, 129},
+    {"TriFromZero", COscillator::kTri, 0, 0, 0x10000, 8200},
+    {"TriFast", COscillator::kTri, 0, 31, 9999999, 129},
+    {"SineSlow", COscillator::kSine, 0, 0, 4096, 9},
+    {"SineAtTheFineEnd", COscillator::kSine, 0, kPeriod - 0x1800, 0x100, 129},
+    {"SineManyPeriods", COscillator::kSine, 0, 123456, 700001, 5000},
+};
+
+// The case's table, copied in front of values no read may reach: a read past the end that forgets
+// to wrap gives a wrong sample.
+struct GuardedTable {
+    std::vector<float> values;
+
+    GuardedTable(const float* table, int size) : values(table, table + size) {
+        values.resize(size + 16, 1000.0f);
+    }
+};
+
+GuardedTable tableOf(const SteadyCase& c, const SynthTables& set) {
+    switch (c.shape) {
+    case COscillator::kPulse:
+        return {set.sawTables[1], SynthTables::kWaveSize};
+    case COscillator::kTri:
+        return {set.parabolaTables[2], SynthTables::kWaveSize};
+    case COscillator::kSine:
+        return {set.fixed().sine65536, SynthFixedTables::kFineSize};
+    default:
+        return {set.sawTables[0], SynthTables::kWaveSize};
+    }
+}
+
+SteadyWave waveOf(const SteadyCase& c, const GuardedTable& table, const SynthFixedTables& fixed) {
+    const int w = c.pulseWidth >> 4;
+    return {c.shape, table.values.data(), fixed.pulseOffsetTable[w], fixed.pulseDcTable[w]};
+}
+
+float oneSample(const SteadyWave& wave, uint32_t phase) {
+    const auto i = static_cast<int32_t>(phase >> COscillator::kFractionBits);
+    const auto u = static_cast<int32_t>(phase & 0xFFFF);
+    switch (wave.shape) {
+    case COscillator::kPulse:
+        return COscillator::pulseAt(wave.table, wave.pulseOffset, wave.pulseDc, i, u);
+    case COscillator::kTri:
+        return COscillator::triAt(wave.table, i, u);
+    case COscillator::kSine:
+        return COscillator::sineAt(wave.table, i, u);
+    default:
+        return COscillator::sawAt(wave.table, i, u);
+    }
+}
+
+class SteadyWaveLanes : public testing::TestWithParam<SteadyCase> {};
+
+TEST_P(SteadyWaveLanes, EverySampleIsTheOneSampleRead) {
+    const SteadyCase& c = GetParam();
+    const GuardedTable table = tableOf(c, tablesAt44100());
+    const SteadyWave wave = waveOf(c, table, tablesAt44100().fixed());
+    ASSERT_TRUE(steadyWaveHasLanes(4));
+    for (int lanes : {4, 8}) {
+        if (!steadyWaveHasLanes(lanes))
+            continue;
+        std::vector<float> out(c.n + 1, 7.0f);
+        renderSteadyWaveInLanes(lanes, wave, out.data(), c.n, c.phase, c.step);
+        for (int k = 0; k < c.n; ++k) {
+            const uint32_t phase = (c.phase + static_cast<uint32_t>(k) * c.step) % kPeriod;
+            ASSERT_EQ(std::bit_cast<uint32_t>(out[k]),
+                      std::bit_cast<uint32_t>(oneSample(wave, phase)))
+                << lanes << " lanes, sample " << k;
+        }
+        EXPECT_EQ(out[c.n], 7.0f) << lanes << " lanes write past the run";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SteadyWaveLanes, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<SteadyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

@@ -1,0 +1,22 @@
+// An oscillator's table wave over a run at a fixed pitch and pulse width: the interpolated table
+// reads of COscillator's sawAt, pulseAt, triAt and sineAt, four samples at a time or, where the
+// loader finds AVX2 (64-bit ELF builds), eight; every sample is the one-sample value.
+#pragma once
+
+#include <cstdint>
+
+struct SteadyWave {
+    int32_t shape;       // COscillator::kSaw, kPulse, kTri or kSine
+    const float* table;  // the saw table (saw, pulse), parabola table (tri) or fine sine (sine)
+    int32_t pulseOffset; // pulse only: the shifted read's distance in table steps, 1..4096
+    float pulseDc;       // pulse only
+};
+
+// out[k] = the wave at the 12.16 phase phase + k * step, modulo one period, for k < n. The step
+// must be below one period.
+void renderSteadyWave(const SteadyWave& wave, float* out, int n, uint32_t phase, uint32_t step);
+
+// The same with a given number of lanes: 4, or 8 where steadyWaveHasLanes(8). For comparing them.
+bool steadyWaveHasLanes(int lanes);
+void renderSteadyWaveInLanes(int lanes, const SteadyWave& wave, float* out, int n, uint32_t phase,
+                             uint32_t step);
