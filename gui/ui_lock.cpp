@@ -58,7 +58,7 @@ void CUiLock::runPosted() {
     running = true;
     while (!posted.empty()) {
         std::function<void()> call = std::move(posted.front());
-        posted.pop_front();
+        posted.erase(posted.begin());
         guard.unlock();
         call();
         guard.lock();

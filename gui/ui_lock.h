@@ -6,10 +6,10 @@
 #pragma once
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CUiLock {
 public:
@@ -44,6 +44,8 @@ private:
     int depth = 0; // guarded by mutex
 
     std::mutex postedMutex; // never held while a posted call runs
-    std::deque<std::function<void()>> posted;
+    // Takes no memory until something is posted (a closed editor posts nothing); the list
+    // stays short, so taking calls from its front is cheap.
+    std::vector<std::function<void()>> posted;
     bool running = false; // a thread is running posted calls (guarded by postedMutex)
 };
