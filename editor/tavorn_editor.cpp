@@ -35,6 +35,7 @@ bool CTavornEditor::open(void* parentWindow) {
     std::lock_guard<CUiLock> lock(uiLock);
     if (frame)
         close();
+    auto newControls = std::make_unique<WindowControls>();
     CUiScale scale = wantedUiScale(parentWindow);
     CFrame* newFrame = new CFrame(sizeAt(scale), parentWindow, this, scale);
     if (!newFrame->isOpen()) {
@@ -43,6 +44,7 @@ bool CTavornEditor::open(void* parentWindow) {
     }
     CGuiEditor::open(parentWindow);
     frame = newFrame;
+    controls = std::move(newControls);
     parent = parentWindow;
     takeBitmaps(scale);
     frame->setBackground(backgroundBitmap);
@@ -72,16 +74,16 @@ void CTavornEditor::createControls(CUiScale scale) {
         int index = place.parameter;
         CRect rect = scale.rect(place.rect);
         if (place.isSwitch) {
-            switches[index] = new COnOffButton(rect, this, index, switchBitmap, 0);
-            frame->addView(switches[index]);
+            controls->switches[index] = new COnOffButton(rect, this, index, switchBitmap, 0);
+            frame->addView(controls->switches[index]);
         } else {
             auto* knob =
                 new CAnimKnob(rect, this, index, kKnobFrames, scale.pixels(kKnobSize), knobBitmap);
             knob->setZoomFactor(kZoomFactor);
-            knobs[index] = knob;
+            controls->knobs[index] = knob;
             frame->addView(knob);
-            labels[index] = new CLabel(scale.rect(labelRectOf(place.rect)));
-            frame->addView(labels[index]);
+            controls->labels[index] = new CLabel(scale.rect(labelRectOf(place.rect)));
+            frame->addView(controls->labels[index]);
         }
     }
 }
@@ -92,10 +94,7 @@ void CTavornEditor::close() {
     CGuiEditor::close();
     delete frame;
     frame = nullptr;
-    for (int i = 0; i < kNumEditorParameters; ++i) {
-        knobs[i] = switches[i] = nullptr;
-        labels[i] = nullptr;
-    }
+    controls.reset();
     if (knobBitmap)
         knobBitmap->forget();
     if (switchBitmap)
@@ -143,10 +142,10 @@ void CTavornEditor::idleWork() {
 void CTavornEditor::applyParameter(int index, float value) {
     if (!frame || !inRange(index))
         return;
-    if (switches[index]) {
-        switches[index]->setValue(value >= 0.5f ? 1.0f : 0.0f);
-    } else if (knobs[index]) {
-        knobs[index]->setValue(value);
+    if (CControl* button = controls->switches[index]) {
+        button->setValue(value >= 0.5f ? 1.0f : 0.0f);
+    } else if (CControl* knob = controls->knobs[index]) {
+        knob->setValue(value);
         refreshLabel(index);
     }
 }
@@ -154,8 +153,8 @@ void CTavornEditor::applyParameter(int index, float value) {
 void CTavornEditor::refreshLabel(int index) {
     char text[CEditController::kDisplaySize] = {};
     controller.getDisplay(index, text);
-    if (labels[index])
-        labels[index]->setText(text);
+    if (CLabel* label = getLabel(index))
+        label->setText(text);
 }
 
 int CTavornEditor::parameterOf(const CControl* control) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "editor/control_layout.h"
 #include "editor/edit_controller.h"
@@ -49,9 +50,15 @@ public:
     void controlEndEdit(CControl* control) override;
 
     // The controls of the open editor, null where a parameter has none of that kind.
-    CControl* getKnob(int index) const { return inRange(index) ? knobs[index] : nullptr; }
-    CControl* getSwitch(int index) const { return inRange(index) ? switches[index] : nullptr; }
-    CLabel* getLabel(int index) const { return inRange(index) ? labels[index] : nullptr; }
+    CControl* getKnob(int index) const {
+        return controls && inRange(index) ? controls->knobs[index] : nullptr;
+    }
+    CControl* getSwitch(int index) const {
+        return controls && inRange(index) ? controls->switches[index] : nullptr;
+    }
+    CLabel* getLabel(int index) const {
+        return controls && inRange(index) ? controls->labels[index] : nullptr;
+    }
     // Null before the first open.
     CBitmap* getBackgroundBitmap() const { return backgroundBitmap; }
 
@@ -79,9 +86,14 @@ private:
     CBitmap* backgroundBitmap = nullptr;
     CBitmap* knobBitmap = nullptr;
     CBitmap* switchBitmap = nullptr;
-    CControl* knobs[kNumEditorParameters] = {};
-    CControl* switches[kNumEditorParameters] = {};
-    CLabel* labels[kNumEditorParameters] = {};
+    // The open window's controls (its frame owns them), by parameter; made at open, so a
+    // closed editor keeps no room for them.
+    struct WindowControls {
+        CControl* knobs[kNumEditorParameters] = {};
+        CControl* switches[kNumEditorParameters] = {};
+        CLabel* labels[kNumEditorParameters] = {};
+    };
+    std::unique_ptr<WindowControls> controls;
 
     // Values set from threads other than the user-interface thread, waiting for idle (atomics
     // start at zero).
