@@ -6,6 +6,7 @@
 #include "units/clamp.h"
 #include "units/float_convert.h"
 
+#include <cmath>
 #include <cstdint>
 
 // Source numbers; 0 is "None".
@@ -60,6 +61,8 @@ struct ModWorkingValues {
 // cutoff, resonance and filterParam are the first sample's: the filter takes its coefficients
 // there only. pitch[j] is what the slots add to oscillator j (its own slots and the common
 // "Pitch" ones); pulseWidth[j] holds values only where pulseWidthSet[j], from pulseWidthBase[j].
+// Pitches and pulse widths are 32-bit: a run takes the slots over arrays only where
+// CModulationMatrix::stepsFitIn32Bits holds.
 template <int kMaxRun> struct ModRunValues {
     float volume[kMaxRun];
     float panning[kMaxRun];
@@ -67,8 +70,8 @@ template <int kMaxRun> struct ModRunValues {
     float cutoff;
     float resonance;
     float filterParam;
-    int64_t pitch[3][kMaxRun];
-    int64_t pulseWidth[3][kMaxRun];
+    int32_t pitch[3][kMaxRun];
+    int32_t pulseWidth[3][kMaxRun];
     int32_t pulseWidthBase[3];
     bool pulseWidthSet[3];
 };
@@ -131,25 +134,52 @@ public:
         return false;
     }
 
+    // True when every sum of rounded steps the slots give a pitch or a pulse width (from its
+    // base, 0 to 65536) fits in 32 bits, for sources within sourceBounds (magnitudes): each slot
+    // that moves one adds at most 2^28. NaN and infinite bounds do not fit.
+    bool stepsFitIn32Bits(const float (&sourceBounds)[kNumModSources]) const;
+
     // Adds every slot's contribution to w; sources[s] is the value of source s in this sample
     // (index 0 unused).
     void apply(const float (&sources)[kNumModSources], float nyquist, ModWorkingValues& w) const;
 
-    // apply over n samples of a run whose slots leave the LFO speed alone: slot after slot,
-    // each over every sample, with the operations apply takes in that sample. sources[s][k] is
-    // source s in sample k; r holds the values before the slots (pitch 0).
+    // apply over n samples of a run whose slots leave the LFO speed alone and whose steps fit in
+    // 32 bits: slot after slot, each over every sample, with the operations apply takes in that
+    // sample. sources[s][k] is source s in sample k; r holds the values before the slots
+    // (pitch 0).
     template <int kMaxRun>
     void applyOverRun(const float* const (&sources)[kNumModSources], float nyquist,
                       ModRunValues<kMaxRun>& r, int n) const;
 
 private:
+    static constexpr float kLevelScale = 0.001f;
+    static constexpr float kPulseWidthScale = 6.5536f; // amount 100 x multiply 100 spans 65536
+
     const Slots& slots;
 };
 
+inline bool CModulationMatrix::stepsFitIn32Bits(const float (&sourceBounds)[kNumModSources]) const {
+    constexpr float kMaxStep = 268435456.0f; // 2^28: four steps and a base stay below 2^31
+    for (const ModulationSlot& slot : slots) {
+        const int32_t source = slot.source;
+        const int32_t d = slot.destination;
+        const bool pitch = d == kDestPitch || (d >= kDestPitch1 && d <= kDestPitch3);
+        const bool width = d >= kDestPulseWidth1 && d <= kDestPulseWidth3;
+        if (source < kSourceVelocity || source >= kNumModSources || !(pitch || width))
+            continue;
+        // Rounding is monotonic, so a source within its bound gives a value within this one.
+        float bound = sourceBounds[source] * std::fabs(slot.amount);
+        bound = bound * std::fabs(slot.multiply);
+        if (width)
+            bound = bound * kPulseWidthScale;
+        if (!(bound <= kMaxStep))
+            return false;
+    }
+    return true;
+}
+
 inline void CModulationMatrix::apply(const float (&sources)[kNumModSources], float nyquist,
                                      ModWorkingValues& w) const {
-    constexpr float kLevelScale = 0.001f;
-    constexpr float kPulseWidthScale = 6.5536f; // amount 100 x multiply 100 spans 65536
     for (const ModulationSlot& slot : slots) {
         const int32_t source = slot.source;
         if (source < kSourceVelocity || source >= kNumModSources)
@@ -210,8 +240,6 @@ inline void CModulationMatrix::apply(const float (&sources)[kNumModSources], flo
 template <int kMaxRun>
 void CModulationMatrix::applyOverRun(const float* const (&sources)[kNumModSources], float nyquist,
                                      ModRunValues<kMaxRun>& r, int n) const {
-    constexpr float kLevelScale = 0.001f;
-    constexpr float kPulseWidthScale = 6.5536f;
     for (const ModulationSlot& slot : slots) {
         const int32_t source = slot.source;
         if (source < kSourceVelocity || source >= kNumModSources)
@@ -228,24 +256,30 @@ void CModulationMatrix::applyOverRun(const float* const (&sources)[kNumModSource
             for (int k = 0; k < n; ++k)
                 level[k] = clampToRange(level[k] + valueAt(k) * kLevelScale, lo, hi);
         };
-        // Each sample's value (times scale when scaled) rounded into steps; four samples at a
-        // time, each lane with the scalar operations.
-        int32_t steps[kMaxRun];
-        auto roundSteps = [&](bool scaled, float scale) {
+        // Each sample's value (times scale when scaled) rounded into a step and added to each of
+        // the count arrays in to (to base instead, when from is null); four samples at a time,
+        // each lane with the scalar operations.
+        auto addSteps = [&](int32_t* const* to, int count, bool scaled, float scale,
+                            const int32_t* from) {
             int k = 0;
             for (; k + 4 <= n; k += 4) {
                 __m128 value = _mm_mul_ps(_mm_loadu_ps(in + k), _mm_set1_ps(amount));
                 value = _mm_mul_ps(value, _mm_set1_ps(multiply));
                 if (scaled)
                     value = _mm_mul_ps(value, _mm_set1_ps(scale));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + k), roundToInt32(value));
+                const __m128i steps = roundToInt32(value);
+                for (int t = 0; t < count; ++t) {
+                    __m128i* at = reinterpret_cast<__m128i*>(to[t] + k);
+                    const __m128i before =
+                        from == nullptr ? _mm_loadu_si128(at) : _mm_set1_epi32(*from);
+                    _mm_storeu_si128(at, _mm_add_epi32(before, steps));
+                }
             }
-            for (; k < n; ++k)
-                steps[k] = roundToInt32(scaled ? valueAt(k) * scale : valueAt(k));
-        };
-        auto addSteps = [&](int64_t* to) {
-            for (int k = 0; k < n; ++k)
-                to[k] += steps[k];
+            for (; k < n; ++k) {
+                const int32_t step = roundToInt32(scaled ? valueAt(k) * scale : valueAt(k));
+                for (int t = 0; t < count; ++t)
+                    to[t][k] = (from == nullptr ? to[t][k] : *from) + step;
+            }
         };
         const int32_t destination = slot.destination;
         switch (destination) {
@@ -261,11 +295,11 @@ void CModulationMatrix::applyOverRun(const float* const (&sources)[kNumModSource
         case kDestResonance:
             r.resonance = clampToRange(r.resonance + valueAt(0) * kLevelScale, 0.0f, 1.0f);
             break;
-        case kDestPitch:
-            roundSteps(false, 1.0f);
-            for (int64_t(&pitch)[kMaxRun] : r.pitch)
-                addSteps(pitch);
+        case kDestPitch: {
+            int32_t* const every[] = {r.pitch[0], r.pitch[1], r.pitch[2]};
+            addSteps(every, 3, false, 1.0f, nullptr);
             break;
+        }
         case kDestOscVolume1:
         case kDestOscVolume2:
         case kDestOscVolume3:
@@ -273,20 +307,18 @@ void CModulationMatrix::applyOverRun(const float* const (&sources)[kNumModSource
             break;
         case kDestPitch1:
         case kDestPitch2:
-        case kDestPitch3:
-            roundSteps(false, 1.0f);
-            addSteps(r.pitch[destination - kDestPitch1]);
+        case kDestPitch3: {
+            int32_t* const one[] = {r.pitch[destination - kDestPitch1]};
+            addSteps(one, 1, false, 1.0f, nullptr);
             break;
+        }
         case kDestPulseWidth1:
         case kDestPulseWidth2:
         case kDestPulseWidth3: {
             const int32_t j = destination - kDestPulseWidth1;
-            int64_t* width = r.pulseWidth[j];
-            if (!r.pulseWidthSet[j])
-                for (int k = 0; k < n; ++k)
-                    width[k] = r.pulseWidthBase[j];
-            roundSteps(true, kPulseWidthScale);
-            addSteps(width);
+            int32_t* const width[] = {r.pulseWidth[j]};
+            addSteps(width, 1, true, kPulseWidthScale,
+                     r.pulseWidthSet[j] ? nullptr : &r.pulseWidthBase[j]);
             r.pulseWidthSet[j] = true;
             break;
         }

@@ -4,6 +4,7 @@
 
 #include "engine/modulation_matrix.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -535,8 +536,9 @@ void CVoice::modulateRun(const EngineSettings& s, RunValues& r, int run) {
         r.panning[k] = w.panning;
         for (int j = 0; j < kNumOscillators; ++j) {
             r.oscVolume[j][k] = w.oscVolume[j];
-            r.pitch[j][k] = w.pitch[j] + w.fine;
-            r.pulseWidth[j][k] = w.pulseWidth[j];
+            // The steps fit in 32 bits (see renderNextRun).
+            r.pitch[j][k] = static_cast<int32_t>(w.pitch[j] + w.fine);
+            r.pulseWidth[j][k] = static_cast<int32_t>(w.pulseWidth[j]);
             r.pulseWidthSet[j] = w.pulseWidthSet[j];
         }
         if (k == 0) {
@@ -547,6 +549,20 @@ void CVoice::modulateRun(const EngineSettings& s, RunValues& r, int run) {
         if (w.lfoSpeedSet)
             lfo.setSpeed(w.lfoSpeed);
     }
+}
+
+// Each source's largest magnitude in a run: a ramp moves from where it stands to its target; the
+// envelope, the LFO and their product stay within -1 .. 1.
+inline bool CVoice::stepsFitRunArrays(const CModulationMatrix& matrix) const {
+    auto rampBound = [](const CRamp& ramp) {
+        const float from = std::fabs(ramp.value());
+        const float to = std::fabs(ramp.target());
+        return from > to ? from : to;
+    };
+    const float bounds[kNumModSources] = {
+        0.0f, rampBound(velocityRamp), rampBound(ctrl1Ramp), 1.0f, 1.0f, 1.0f,
+    };
+    return matrix.stepsFitIn32Bits(bounds);
 }
 
 // The working values of a sample before modulation: the settings and the pulse widths of the
@@ -594,6 +610,10 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
         run = filterUpdates.samplesBeforeUpdate(); // the next update starts the next run
     if (plan.arpeggiates && run > arpeggiator.samplesUnchanged())
         run = arpeggiator.samplesUnchanged(); // the step's last sample ends the run
+
+    // Slots whose steps could overflow the run's 32-bit arrays take the one-value path.
+    if (run > 1 && changes && plan.modulated && !stepsFitRunArrays(matrix))
+        run = 1;
 
     if (run > 1 && changes) {
         const FilterType type = filterTypeFromIndex(s.filterType);

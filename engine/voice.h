@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+class CModulationMatrix;
 struct ModWorkingValues;
 template <int kMaxRun> struct ModRunValues;
 
@@ -106,6 +107,8 @@ private:
     void renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan,
                            Filter& filter, float* left, float* right, int run, bool replacing);
     void startWorkingValues(const EngineSettings& s, ModWorkingValues& w) const;
+    // True when the slots' pitch and pulse-width steps fit the run's 32-bit arrays.
+    bool stepsFitRunArrays(const CModulationMatrix& matrix) const;
     using RunValues = ModRunValues<kLongestRun>;
     // The working values of every sample of a run before modulation; cutoff the first's.
     void startRunValues(const EngineSettings& s, RunValues& r, int run, float cutoff) const;

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -150,6 +153,151 @@ TEST(ModulationMatrix, NaNAndHugeAmountsStayBounded) {
     EXPECT_EQ(h.voice().oscillatorUnit(1).getPulseWidth(), 0);
     for (float sample : h.left)
         EXPECT_EQ(sample, 0.0f); // the NaN volume is bounded to 0
+}
+
+// applyOverRun gives, sample by sample, the working values apply gives for that sample's
+// sources: levels bounded slot by slot, the first sample's filter values, pitch and pulse-width
+// steps rounded four lanes at a time (ties, signed zeros, tiny and NaN values, steps at the
+// 32-bit limit) and in the tail after the last whole group of four.
+struct RunSlotsCase {
+    const char* name;
+    ModulationSlot slots[EngineSettings::kNumModSlots];
+};
+
+class ModulationOverRun : public testing::TestWithParam<RunSlotsCase> {};
+
+TEST_P(ModulationOverRun, GivesTheWorkingValuesOfEachSample) {
+    constexpr int kRun = 129;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float edges[] = {0.0f,   -0.0f,       1.0f,         -1.0f,       0.5f,          -0.5f,
+                           5e-5f,  -5e-5f,      1.5e-4f,      7.62939e-5f, -7.62939e-5f,  nan,
+                           1e-40f, 0.99999994f, -0.99999994f, 0.0125f,     3.0517578e-05f};
+    float values[kNumModSources][kRun];
+    uint32_t seed = 12345;
+    for (int source = 1; source < kNumModSources; ++source)
+        for (int k = 0; k < kRun; ++k) {
+            // The edge values at every lane position (each source shifted), then values from
+            // -1 to 1.
+            const int at = k + 3 * source;
+            seed = seed * 1664525u + 1013904223u;
+            values[source][k] =
+                at < 4 * 17 ? edges[at % 17] : static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+        }
+    const float* const sources[kNumModSources] = {nullptr,   values[1], values[2],
+                                                  values[3], values[4], values[5]};
+    const ModulationSlot(&slots)[EngineSettings::kNumModSlots] = GetParam().slots;
+    const CModulationMatrix matrix(slots);
+    const float bounds[kNumModSources] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    ASSERT_TRUE(matrix.stepsFitIn32Bits(bounds));
+    constexpr float kNyquist = 22050.0f;
+    const int32_t widthBase[3] = {0, 32768, 65536};
+    for (int n : {kRun, 7}) {
+        ModRunValues<kRun> r;
+        for (int k = 0; k < n; ++k) {
+            r.volume[k] = 0.8f;
+            r.panning[k] = 0.5f;
+            for (int j = 0; j < 3; ++j) {
+                r.oscVolume[j][k] = 1.0f;
+                r.pitch[j][k] = 0;
+            }
+        }
+        r.cutoff = 1000.0f;
+        r.resonance = 0.4f;
+        r.filterParam = 0.1f;
+        for (int j = 0; j < 3; ++j) {
+            r.pulseWidthBase[j] = widthBase[j];
+            r.pulseWidthSet[j] = false;
+        }
+        matrix.applyOverRun(sources, kNyquist, r, n);
+        for (int k = 0; k < n; ++k) {
+            ModWorkingValues w{};
+            w.volume = 0.8f;
+            w.panning = 0.5f;
+            w.cutoff = 1000.0f;
+            w.resonance = 0.4f;
+            w.filterParam = 0.1f;
+            for (int j = 0; j < 3; ++j) {
+                w.oscVolume[j] = 1.0f;
+                w.pulseWidth[j] = widthBase[j];
+            }
+            const float in[kNumModSources] = {0.0f,         values[1][k], values[2][k],
+                                              values[3][k], values[4][k], values[5][k]};
+            matrix.apply(in, kNyquist, w);
+            auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+            ASSERT_TRUE(sameBits(r.volume[k], w.volume)) << "sample " << k << " of " << n;
+            ASSERT_TRUE(sameBits(r.panning[k], w.panning)) << "sample " << k << " of " << n;
+            for (int j = 0; j < 3; ++j) {
+                ASSERT_TRUE(sameBits(r.oscVolume[j][k], w.oscVolume[j])) << j << " at " << k;
+                ASSERT_EQ(r.pitch[j][k], w.pitch[j] + w.fine) << j << " at " << k << " of " << n;
+                ASSERT_EQ(r.pulseWidthSet[j], w.pulseWidthSet[j]) << j;
+                if (w.pulseWidthSet[j]) {
+                    ASSERT_EQ(r.pulseWidth[j][k], w.pulseWidth[j]) << j << " at " << k;
+                }
+            }
+            if (k == 0) {
+                EXPECT_TRUE(sameBits(r.cutoff, w.cutoff));
+                EXPECT_TRUE(sameBits(r.resonance, w.resonance));
+                EXPECT_TRUE(sameBits(r.filterParam, w.filterParam));
+            }
+        }
+    }
+}
+
+// 2^28, the largest step that fits: 16384 x 16384, or 4096 x 10000 scaled by 6.5536.
+constexpr float kStepLimitRoot = 16384.0f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, ModulationOverRun,
+    testing::Values(RunSlotsCase{"PitchesAndPulseWidths",
+                                 {{kSourceLfo, kDestPitch, 100.0f, 100.0f},
+                                  {kSourceModEnvelope, kDestPitch2, -35.0f, 2.0f},
+                                  {kSourceVelocity, kDestPulseWidth1, 100.0f, 100.0f},
+                                  {kSourceLfoTimesEnvelope, kDestPulseWidth1, -50.0f, 3.0f}}},
+                    RunSlotsCase{"LevelsBoundedSlotBySlot",
+                                 {{kSourceVelocity, kDestVolume, 100.0f, 100.0f},
+                                  {kSourceCtrl1, kDestPanning, -70.0f, 20.0f},
+                                  {kSourceModEnvelope, kDestOscVolume2, 100.0f, 100.0f},
+                                  {kSourceLfo, kDestOscVolume2, -100.0f, 60.0f}}},
+                    RunSlotsCase{"FilterValuesAndStepsAtTheLimit",
+                                 {{kSourceLfo, kDestCutoff, 100.0f, 100.0f},
+                                  {kSourceModEnvelope, kDestResonance, -60.0f, 20.0f},
+                                  {kSourceVelocity, kDestPitch3, kStepLimitRoot, kStepLimitRoot},
+                                  {kSourceCtrl1, kDestPitch, -kStepLimitRoot, kStepLimitRoot}}},
+                    RunSlotsCase{"PulseWidthAtTheLimitAndSlotsThatDoNothing",
+                                 {{kSourceLfo, kDestPulseWidth3, 4096.0f, 10000.0f},
+                                  {kSourceNone, kDestPitch, 100.0f, 100.0f},
+                                  {kSourceVelocity, 16, 100.0f, 100.0f},
+                                  {kSourceCtrl1, kDestFilterParam, 100.0f, 30.0f}}}),
+    [](const testing::TestParamInfo<RunSlotsCase>& info) { return info.param.name; });
+
+// A step that could overflow 32 bits in a run's arrays does not fit; the bound of each source
+// counts.
+TEST(ModulationMatrix, StepsBeyondTheLimitDoNotFit) {
+    struct Case {
+        ModulationSlot slot;
+        float velocityBound;
+        bool fits;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 3e38f;
+    const Case cases[] = {
+        {{kSourceVelocity, kDestPitch, kStepLimitRoot, kStepLimitRoot}, 1.0f, true},
+        {{kSourceVelocity, kDestPitch, kStepLimitRoot, kStepLimitRoot}, 1.01f, false},
+        {{kSourceVelocity, kDestPitch1, -kStepLimitRoot, -kStepLimitRoot * 1.01f}, 1.0f, false},
+        {{kSourceVelocity, kDestPulseWidth2, 4096.0f, 10000.0f}, 1.0f, true},
+        {{kSourceVelocity, kDestPulseWidth2, 4096.0f, 10001.0f}, 1.0f, false},
+        {{kSourceVelocity, kDestPitch3, huge, huge}, 1.0f, false},
+        {{kSourceVelocity, kDestPitch, nan, 1.0f}, 1.0f, false},
+        {{kSourceVelocity, kDestPitch, 100.0f, 100.0f}, nan, false},
+        {{kSourceVelocity, kDestVolume, huge, huge}, 1.0f, true}, // not a step
+        {{kSourceNone, kDestPitch, huge, huge}, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        const ModulationSlot slots[EngineSettings::kNumModSlots] = {c.slot};
+        const float bounds[kNumModSources] = {0.0f, c.velocityBound, 1.0f, 1.0f, 1.0f, 1.0f};
+        EXPECT_EQ(CModulationMatrix(slots).stepsFitIn32Bits(bounds), c.fits)
+            << c.slot.amount << " x " << c.slot.multiply << ", bound " << c.velocityBound;
+    }
 }
 
 } // namespace

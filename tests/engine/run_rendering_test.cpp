@@ -92,6 +92,16 @@ const VoiceCase kVoices[] = {
          s.live().mod[3] = {2, 14, 90.0f, 30.0f}; // Ctrl 1 -> L1Spd.
          s.live().lfoSpeed = 9.0f;
      }},
+    {"StepsBeyond32BitsMoog", 44100.0f,
+     [](CSynthHarness& s) {
+         // Each step saturates at the 32-bit limit; their sums do not fit in 32 bits.
+         s.live().filterType = 2;
+         s.live().mod[0] = {4, 4, 1e5f, 1e5f};   // LFO -> Pitch
+         s.live().mod[1] = {3, 8, 1e5f, 1e5f};   // MEnv -> Pitch 1
+         s.live().mod[2] = {1, 12, -1e5f, 1e5f}; // Vel. -> PW 2
+         s.live().mod[3] = {5, 12, -1e5f, 1e5f}; // MEnv x LFO -> PW 2
+         s.live().lfoSpeed = 3.0f;
+     }},
     {"SyncX0x", 44100.0f,
      [](CSynthHarness& s) {
          setWaves(s.live(), COscillator::kSaw, COscillator::kSaw, COscillator::kPulse);
