@@ -134,14 +134,17 @@ using CLanes = CEightLanes;
 
 namespace {
 using RenderFunction = void (*)(const SteadyWave&, float*, int, uint32_t, uint32_t);
-bool hasAvx2() {
+// The resolver runs while the loader relocates, before the constructors and before a
+// sanitizer's runtime is up: nothing in it may be instrumented.
+#define TAVORN_RESOLVER __attribute__((no_sanitize("address", "thread", "undefined")))
+TAVORN_RESOLVER bool hasAvx2() {
     __builtin_cpu_init(); // a resolver runs before the constructors that would do it
     return __builtin_cpu_supports("avx2");
 }
 } // namespace
 
 extern "C" {
-static RenderFunction resolveSteadyWave() {
+TAVORN_RESOLVER static RenderFunction resolveSteadyWave() {
     return hasAvx2() ? eight_lanes::render : four_lanes::render;
 }
 }
