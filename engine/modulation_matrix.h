@@ -76,63 +76,39 @@ template <int kMaxRun> struct ModRunValues {
     bool pulseWidthSet[3];
 };
 
+// A source or destination number as one bit of a set.
+constexpr uint32_t modulationBit(int32_t n) {
+    return 1u << n;
+}
+
 // The matrix of one set of settings: its four slots, read where they are.
 class CModulationMatrix {
 public:
     using Slots = ModulationSlot[EngineSettings::kNumModSlots];
 
-    explicit CModulationMatrix(const Slots& slots) : slots(slots) {}
+    // Takes in, in one pass, which sources the slots read and what they move.
+    explicit CModulationMatrix(const Slots& slots);
 
     // True when any slot has a source, so the voice can skip the matrix otherwise.
-    bool active() const {
-        for (const ModulationSlot& slot : slots)
-            if (slot.source >= kSourceVelocity && slot.source < kNumModSources)
-                return true;
-        return false;
-    }
+    bool active() const { return sourcesRead != 0; }
 
     // True when every slot with a source acts on the cutoff, the resonance or the filter
     // parameter, which reach the filter only at its coefficient updates.
     bool actsOnlyOnFilterCoefficients() const {
-        for (const ModulationSlot& slot : slots) {
-            const bool hasSource = slot.source >= kSourceVelocity && slot.source < kNumModSources;
-            const int32_t d = slot.destination;
-            if (hasSource && d != kDestCutoff && d != kDestResonance && d != kDestFilterParam)
-                return false;
-        }
-        return true;
+        return (destinationsMoved & ~kFilterCoefficients) == 0;
     }
 
     // True when no slot with a source moves a pitch or a pulse width.
     bool leavesOscillatorsAlone() const {
-        for (const ModulationSlot& slot : slots) {
-            const bool hasSource = slot.source >= kSourceVelocity && slot.source < kNumModSources;
-            const int32_t d = slot.destination;
-            const bool pitch = d == kDestPitch || (d >= kDestPitch1 && d <= kDestPitch3);
-            const bool width = d >= kDestPulseWidth1 && d <= kDestPulseWidth3;
-            if (hasSource && (pitch || width))
-                return false;
-        }
-        return true;
-    }
-
-    // True when a slot reads source (kSourceVelocity .. kSourceLfoTimesEnvelope).
-    bool reads(int32_t source) const {
-        for (const ModulationSlot& slot : slots)
-            if (slot.source == source)
-                return true;
-        return false;
+        return (destinationsMoved & (kPitches | kPulseWidths)) == 0;
     }
 
     // True when a slot with a source moves the LFO speed, so the LFO's next sample depends on
     // the matrix.
-    bool movesLfoSpeed() const {
-        for (const ModulationSlot& slot : slots)
-            if (slot.source >= kSourceVelocity && slot.source < kNumModSources &&
-                slot.destination == kDestLfoSpeed)
-                return true;
-        return false;
-    }
+    bool movesLfoSpeed() const { return (destinationsMoved & modulationBit(kDestLfoSpeed)) != 0; }
+
+    // True when a slot reads source (kSourceVelocity .. kSourceLfoTimesEnvelope).
+    bool reads(ModSource source) const { return (sourcesRead & modulationBit(source)) != 0; }
 
     // True when every sum of rounded steps the slots give a pitch or a pulse width (from its
     // base, 0 to 65536) fits in 32 bits, for sources within sourceBounds (magnitudes): each slot
@@ -152,14 +128,39 @@ public:
                       ModRunValues<kMaxRun>& r, int n) const;
 
 private:
+    // Destinations as bits; a number beyond them counts as kDestOther.
+    static constexpr int32_t kDestOther = kNumModDestinations;
+    static constexpr uint32_t kFilterCoefficients = modulationBit(kDestCutoff) |
+                                                    modulationBit(kDestResonance) |
+                                                    modulationBit(kDestFilterParam);
+    static constexpr uint32_t kPitches = modulationBit(kDestPitch) | modulationBit(kDestPitch1) |
+                                         modulationBit(kDestPitch2) | modulationBit(kDestPitch3);
+    static constexpr uint32_t kPulseWidths = modulationBit(kDestPulseWidth1) |
+                                             modulationBit(kDestPulseWidth2) |
+                                             modulationBit(kDestPulseWidth3);
     static constexpr float kLevelScale = 0.001f;
     static constexpr float kPulseWidthScale = 6.5536f; // amount 100 x multiply 100 spans 65536
 
     const Slots& slots;
+    uint32_t sourcesRead = 0;       // bit s: a slot reads source s
+    uint32_t destinationsMoved = 0; // bit d: a slot with a source moves destination d
 };
+
+inline CModulationMatrix::CModulationMatrix(const Slots& slots) : slots(slots) {
+    for (const ModulationSlot& slot : slots) {
+        const int32_t source = slot.source;
+        if (source < kSourceVelocity || source >= kNumModSources)
+            continue;
+        const int32_t d = slot.destination;
+        sourcesRead |= modulationBit(source);
+        destinationsMoved |= modulationBit(d >= 0 && d < kNumModDestinations ? d : kDestOther);
+    }
+}
 
 inline bool CModulationMatrix::stepsFitIn32Bits(const float (&sourceBounds)[kNumModSources]) const {
     constexpr float kMaxStep = 268435456.0f; // 2^28: four steps and a base stay below 2^31
+    if (leavesOscillatorsAlone())
+        return true;
     for (const ModulationSlot& slot : slots) {
         const int32_t source = slot.source;
         const int32_t d = slot.destination;
