@@ -2,6 +2,7 @@
 // modulation, arpeggio, oscillators, mixer, filter and the output stage, run by run.
 #include "engine/voice.h"
 
+#include "engine/filterless_output.h"
 #include "engine/modulation_matrix.h"
 
 #include <cmath>
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr int64_t kMaxPulseWidth = 65535;
-constexpr float kMixClamp = 2.0f;          // bound of one oscillator's contribution to the mix
-constexpr float kMixScale = 0.333333f;     // the float nearest 0.333333, not exactly one third
 constexpr float kCtrl1Scale = 0.015625f;   // 1/64: controller 1 maps to -1 .. 63/64
 constexpr int kResumeSettleSamples = 1000; // silent samples that settle the selected filter
 
@@ -372,10 +371,8 @@ template <int kLength>
     if (arpeggiates)
         coarse += arpeggiator.advance(s.arpMode, run);
 
-    RunSamples gain;
+    RunSamples gain; // the amp envelope, then times the volume
     ampEnvelope.render(gain, run);
-    for (int k = 0; k < run; ++k)
-        gain[k] = gain[k] * w.volume;
     const FilterType type = filterTypeFromIndex(s.filterType);
     if (plan.coefficientsDue)
         filters.setCutoff(type, w.cutoff, w.resonance, w.filterParam);
@@ -387,6 +384,14 @@ template <int kLength>
         oscillators[j].renderBlock(out[j], run);
     }
 
+    if (kLength != 1 && type == FilterType::kNone) {
+        const FilterlessRun through = {
+            {out[0], out[1], out[2]}, s.ring, w.oscVolume, gain, w.volume, w.panning};
+        writeFilterlessRun(through, left, right, run, replacing);
+        return;
+    }
+    for (int k = 0; k < run; ++k)
+        gain[k] = gain[k] * w.volume;
     RunSamples mix;
     mixRun(out, s.ring, w.oscVolume, mix, run);
     if constexpr (kLength == 1)

@@ -16,7 +16,6 @@ struct SteadyWave {
 // must be below one period.
 void renderSteadyWave(const SteadyWave& wave, float* out, int n, uint32_t phase, uint32_t step);
 
-// The same with a given number of lanes: 4, or 8 where steadyWaveHasLanes(8). For comparing them.
-bool steadyWaveHasLanes(int lanes);
+// The same with a given number of lanes, one that cpuRunsLanes (units/vector_lanes.h). For tests.
 void renderSteadyWaveInLanes(int lanes, const SteadyWave& wave, float* out, int n, uint32_t phase,
                              uint32_t step);

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 #include <xmmintrin.h>
 
 namespace {
@@ -119,6 +122,34 @@ TEST(OutputStage, AccumulatingAddsWhatReplacingWrites) {
     for (int i = 0; i < 256; ++i) {
         ASSERT_EQ(left[i], 1.0f + replacing.left[i]) << i;
         ASSERT_EQ(right[i], 2.0f + replacing.right[i]) << i;
+    }
+}
+
+// A host sample that is not finite stays not finite after the voice is added to it: the output
+// stage writes 0 there instead, and adds the voice elsewhere, with or without a filter.
+TEST(OutputStage, AccumulatingOntoNonFiniteHostSamplesWritesZero) {
+    for (int32_t filterType : {0, 2}) {
+        CSynthHarness replacing, accumulating;
+        for (CSynthHarness* h : {&replacing, &accumulating}) {
+            h->live().filterType = filterType;
+            h->noteOn(3, kKey);
+        }
+        replacing.render(300);
+        accumulating.sendEvents();
+        std::vector<float> left(300, 1.0f), right(300, 2.0f);
+        for (int i : {0, 5, 128, 129, 130, 257, 299}) {
+            left[i] = std::numeric_limits<float>::infinity();
+            right[i] = std::numeric_limits<float>::quiet_NaN();
+        }
+        const std::vector<float> before = left;
+        float* outputs[2] = {left.data(), right.data()};
+        accumulating.renderInto(outputs, 300, false);
+        for (int i = 0; i < 300; ++i) {
+            const bool special = !std::isfinite(before[i]);
+            ASSERT_EQ(left[i], special ? 0.0f : 1.0f + replacing.left[i]) << filterType << " " << i;
+            ASSERT_EQ(right[i], special ? 0.0f : 2.0f + replacing.right[i])
+                << filterType << " " << i;
+        }
     }
 }
 

@@ -30,6 +30,17 @@ void setWaves(EngineSettings& l, int w0, int w1, int w2) {
 
 const VoiceCase kVoices[] = {
     {"DefaultProgram", 44100.0f, [](CSynthHarness&) {}},
+    {"RingLoudPannedNoFilter", 48000.0f,
+     [](CSynthHarness& s) {
+         // Without a filter the mixer and the output stage take the run in one pass.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kSine, COscillator::kTri);
+         s.live().ring[0] = true;
+         s.live().ring[2] = true;
+         s.live().osc[0].volume = 2.5f;
+         s.live().osc[1].volume = -1.5f;
+         s.live().panning = 0.7f;
+         s.live().volume = 0.8f;
+     }},
     {"SawPulseTriRingMoog", 44100.0f,
      [](CSynthHarness& s) {
          setWaves(s.live(), COscillator::kSaw, COscillator::kPulse, COscillator::kTri);

@@ -12,6 +12,7 @@
 
 #include "units/oscillator.h"
 #include "units/synth_tables.h"
+#include "units/vector_lanes.h"
 
 namespace {
 
@@ -99,9 +100,9 @@ TEST_P(SteadyWaveLanes, EverySampleIsTheOneSampleRead) {
     const SteadyCase& c = GetParam();
     const GuardedTable table = tableOf(c, tablesAt44100());
     const SteadyWave wave = waveOf(c, table, tablesAt44100().fixed());
-    ASSERT_TRUE(steadyWaveHasLanes(4));
+    ASSERT_TRUE(cpuRunsLanes(4));
     for (int lanes : {4, 8}) {
-        if (!steadyWaveHasLanes(lanes))
+        if (!cpuRunsLanes(lanes))
             continue;
         std::vector<float> out(c.n + 1, 7.0f);
         renderSteadyWaveInLanes(lanes, wave, out.data(), c.n, c.phase, c.step);

@@ -1,0 +1,27 @@
+// The mixer and the output stage of a run that no filter takes, in one pass over the
+// oscillators' samples, four or (where the loader finds AVX2) eight samples at a time, each
+// sample with the single-precision operations, in the order, of the one-sample steps.
+#pragma once
+
+// The mixer: each oscillator's contribution is bounded by kMixClamp, their sum scaled by
+// kMixScale (the float nearest 0.333333, not exactly one third).
+inline constexpr float kMixClamp = 2.0f;
+inline constexpr float kMixScale = 0.333333f;
+
+struct FilterlessRun {
+    const float* osc[3];    // the oscillators' samples
+    const bool* ring;       // [3]: oscillator j ring-modulated by the next one
+    const float* oscVolume; // [3]
+    const float* envelope;  // the amp envelope of every sample
+    float volume;           // gain = envelope x volume
+    float panning;          // right share; the left share is 1 - panning
+};
+
+// mix = sum over j of clamp((ring[j] ? osc[j] x osc[j + 1] : osc[j]) x oscVolume[j]), x
+// kMixScale; voice = mix x gain, split by the linear panning law into left and right, replacing
+// or added to them; a sample that is not finite goes out as 0.
+void writeFilterlessRun(const FilterlessRun& run, float* left, float* right, int n, bool replacing);
+
+// The same with a given number of lanes, one that cpuRunsLanes (units/vector_lanes.h). For tests.
+void writeFilterlessRunInLanes(int lanes, const FilterlessRun& run, float* left, float* right,
+                               int n, bool replacing);
