@@ -119,8 +119,11 @@ public:
     // (index 0 unused).
     void apply(const float (&sources)[kNumModSources], float nyquist, ModWorkingValues& w) const;
 
-    // apply over n samples of a run whose slots leave the LFO speed alone and whose steps fit in
-    // 32 bits: slot after slot, each over every sample, with the operations apply takes in that
+    // The LFO speed apply gives for one sample's sources (apply's lfoSpeed from base).
+    float lfoSpeed(const float (&sources)[kNumModSources], float base) const;
+
+    // apply over n samples of a run whose steps fit in 32 bits, but for the LFO speed (see
+    // lfoSpeed): slot after slot, each over every sample, with the operations apply takes in that
     // sample. sources[s][k] is source s in sample k; r holds the values before the slots
     // (pitch 0).
     template <int kMaxRun>
@@ -236,6 +239,20 @@ inline void CModulationMatrix::apply(const float (&sources)[kNumModSources], flo
             break;
         }
     }
+}
+
+inline float CModulationMatrix::lfoSpeed(const float (&sources)[kNumModSources], float base) const {
+    float speed = base;
+    for (const ModulationSlot& slot : slots) {
+        const int32_t source = slot.source;
+        if (source < kSourceVelocity || source >= kNumModSources ||
+            slot.destination != kDestLfoSpeed)
+            continue;
+        float value = sources[source] * slot.amount;
+        value = value * slot.multiply;
+        speed = speed + value;
+    }
+    return speed;
 }
 
 template <int kMaxRun>

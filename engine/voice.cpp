@@ -490,29 +490,38 @@ void CVoice::startRunValues(const EngineSettings& s, RunValues& r, int run, floa
 
 // The sources of each sample into arrays, then the slots over them in their order; a source no
 // slot reads only moves on. A slot that moves the LFO speed makes the LFO's next sample depend on
-// the matrix: then each sample takes the matrix in turn, its working values stored into r.
+// the slots: then the LFO takes its speed from them sample by sample, and the other slots go over
+// the arrays as before (none of them reads the speed).
 void CVoice::modulateRun(const EngineSettings& s, RunValues& r, int run) {
     const CModulationMatrix matrix(s.mod);
-    const bool perSample = matrix.movesLfoSpeed(); // reads every source below
+    const bool speedMoves = matrix.movesLfoSpeed(); // the LFO's speed slots read their sources
     RunSamples velocity;
     RunSamples ctrl1;
     auto rampInto = [&](CRamp& ramp, float* out, ModSource source) {
-        if (perSample || matrix.reads(source))
+        if (speedMoves || matrix.reads(source))
             ramp.render(out, run);
         else
             ramp.advanceBy(run);
     };
     rampInto(ctrl1Ramp, ctrl1, kSourceCtrl1);
     rampInto(velocityRamp, velocity, kSourceVelocity);
-    const bool readsProduct = matrix.reads(kSourceLfoTimesEnvelope);
+    const bool readsProduct = speedMoves || matrix.reads(kSourceLfoTimesEnvelope);
     RunSamples envelope;
-    if (perSample || readsProduct || matrix.reads(kSourceModEnvelope))
+    if (readsProduct || matrix.reads(kSourceModEnvelope))
         modEnvelope.render(envelope, run);
     else
         modEnvelope.skip(run);
-    if (!perSample) {
-        RunSamples lfoOut;
-        RunSamples product;
+    RunSamples lfoOut;
+    RunSamples product;
+    if (speedMoves) {
+        for (int k = 0; k < run; ++k) {
+            lfoOut[k] = lfo.process();
+            product[k] = lfoOut[k] * envelope[k];
+            const float at[kNumModSources] = {0.0f,        velocity[k], ctrl1[k],
+                                              envelope[k], lfoOut[k],   product[k]};
+            lfo.setSpeed(matrix.lfoSpeed(at, s.lfoSpeed));
+        }
+    } else {
         if (readsProduct || matrix.reads(kSourceLfo))
             lfo.render(lfoOut, run);
         else
@@ -520,40 +529,10 @@ void CVoice::modulateRun(const EngineSettings& s, RunValues& r, int run) {
         if (readsProduct)
             for (int k = 0; k < run; ++k)
                 product[k] = lfoOut[k] * envelope[k];
-        const float* const sources[kNumModSources] = {nullptr,  velocity, ctrl1,
-                                                      envelope, lfoOut,   product};
-        matrix.applyOverRun(sources, rate->nyquist, r, run);
-        return;
     }
-    for (int k = 0; k < run; ++k) {
-        const float lfoOut = lfo.process();
-        const float sources[kNumModSources] = {
-            0.0f, velocity[k], ctrl1[k], envelope[k], lfoOut, lfoOut * envelope[k],
-        };
-        ModWorkingValues w;
-        startWorkingValues(s, w);
-        w.cutoff = r.cutoff;
-        w.fine = 0;
-        for (int64_t& pitch : w.pitch)
-            pitch = 0;
-        matrix.apply(sources, rate->nyquist, w);
-        r.volume[k] = w.volume;
-        r.panning[k] = w.panning;
-        for (int j = 0; j < kNumOscillators; ++j) {
-            r.oscVolume[j][k] = w.oscVolume[j];
-            // The steps fit in 32 bits (see renderNextRun).
-            r.pitch[j][k] = static_cast<int32_t>(w.pitch[j] + w.fine);
-            r.pulseWidth[j][k] = static_cast<int32_t>(w.pulseWidth[j]);
-            r.pulseWidthSet[j] = w.pulseWidthSet[j];
-        }
-        if (k == 0) {
-            r.cutoff = w.cutoff;
-            r.resonance = w.resonance;
-            r.filterParam = w.filterParam;
-        }
-        if (w.lfoSpeedSet)
-            lfo.setSpeed(w.lfoSpeed);
-    }
+    const float* const sources[kNumModSources] = {nullptr,  velocity, ctrl1,
+                                                  envelope, lfoOut,   product};
+    matrix.applyOverRun(sources, rate->nyquist, r, run);
 }
 
 // Each source's largest magnitude in a run: a ramp moves from where it stands to its target; the

@@ -103,6 +103,18 @@ const VoiceCase kVoices[] = {
          s.live().mod[3] = {2, 14, 90.0f, 30.0f}; // Ctrl 1 -> L1Spd.
          s.live().lfoSpeed = 9.0f;
      }},
+    {"LfoSpeedFromTheLfoWithPitchAndWidth", 44100.0f,
+     [](CSynthHarness& s) {
+         // The LFO's speed follows its own output; the other slots take the run's arrays.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kSaw, COscillator::kPulse);
+         s.live().filterType = 3;
+         s.live().mod[0] = {4, 14, 20.0f, 10.0f}; // LFO -> L1Spd.
+         s.live().mod[1] = {4, 4, 40.0f, 3.0f};   // LFO -> Pitch
+         s.live().mod[2] = {5, 14, -30.0f, 3.0f}; // MEnv x LFO -> L1Spd.
+         s.live().mod[3] = {3, 11, 50.0f, 20.0f}; // MEnv -> PW 1
+         s.live().lfoSpeed = 300.0f;              // stays above the floor: 10 to 590 Hz
+         s.live().lfoWave = 2;
+     }},
     {"StepsBeyond32BitsMoog", 44100.0f,
      [](CSynthHarness& s) {
          // Each step saturates at the 32-bit limit; their sums do not fit in 32 bits.
