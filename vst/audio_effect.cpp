@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/float_mode_guard.h"
+#include "gui/aligns_stack.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ struct ControlMode : CFloatModeGuard {
 
 // The host calls through a C interface: no exception may cross it, so one that escapes an
 // operation (an allocation failing while an editor opens, say) becomes the answer 0.
-VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                     void* ptr, float opt) {
+TAVORN_ALIGNS_STACK VstIntPtr VSTCALLBACK dispatchEffect(AEffect* e, VstInt32 opcode,
+                                                         VstInt32 index, VstIntPtr value, void* ptr,
+                                                         float opt) {
     AudioEffect* effect = effectOf(e);
     if (!effect)
         return 0;
@@ -54,27 +56,28 @@ VstInt32 saturatedInt32(VstIntPtr value) {
     return static_cast<VstInt32>(value);
 }
 
-void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs, VstInt32 frames) {
+TAVORN_ALIGNS_STACK void VSTCALLBACK processEffect(AEffect* e, float** inputs, float** outputs,
+                                                   VstInt32 frames) {
     RenderMode floatMode;
     if (AudioEffect* effect = effectOf(e))
         effect->process(inputs, outputs, frames);
 }
 
-void VSTCALLBACK processReplacingEffect(AEffect* e, float** inputs, float** outputs,
-                                        VstInt32 frames) {
+TAVORN_ALIGNS_STACK void VSTCALLBACK processReplacingEffect(AEffect* e, float** inputs,
+                                                            float** outputs, VstInt32 frames) {
     RenderMode floatMode;
     if (AudioEffect* effect = effectOf(e))
         effect->processReplacing(inputs, outputs, frames);
 }
 
-void VSTCALLBACK processDoubleEffect(AEffect* e, double** inputs, double** outputs,
-                                     VstInt32 frames) {
+TAVORN_ALIGNS_STACK void VSTCALLBACK processDoubleEffect(AEffect* e, double** inputs,
+                                                         double** outputs, VstInt32 frames) {
     RenderMode floatMode;
     if (AudioEffect* effect = effectOf(e))
         effect->processDoubleReplacing(inputs, outputs, frames);
 }
 
-void VSTCALLBACK setParameterEffect(AEffect* e, VstInt32 index, float value) {
+TAVORN_ALIGNS_STACK void VSTCALLBACK setParameterEffect(AEffect* e, VstInt32 index, float value) {
     ControlMode floatMode;
     if (AudioEffect* effect = effectOf(e))
         effect->setParameter(index, value);
@@ -92,7 +95,7 @@ float quietNaN(float value) {
     return value;
 }
 
-float VSTCALLBACK getParameterEffect(AEffect* e, VstInt32 index) {
+TAVORN_ALIGNS_STACK float VSTCALLBACK getParameterEffect(AEffect* e, VstInt32 index) {
     ControlMode floatMode;
     AudioEffect* effect = effectOf(e);
     return quietNaN(effect ? effect->getParameter(index) : 0.0f);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "gui/aligns_stack.h"
 #include "gui/platform_window.h"
 #include "gui/win32/gdi_text_painter.h"
 
@@ -21,7 +22,8 @@ public:
 
 private:
     explicit CWin32Window(CFrame* frame) : frame(frame) {}
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    TAVORN_ALIGNS_STACK static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam,
+                                                           LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void blit(HDC dc, const CRect& area);
 

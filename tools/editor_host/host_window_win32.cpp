@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "gui/aligns_stack.h"
 #include "gui/win32/top_down_dib.h"
 #include "tools/editor_host/host_window.h"
 
@@ -7,7 +8,8 @@ namespace {
 
 const char kClassName[] = "TavornEditorHostWindow";
 
-LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+TAVORN_ALIGNS_STACK LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam,
+                                                    LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
 

@@ -1,5 +1,7 @@
 #include "tools/host_common/host_callback.h"
 
+#include "tools/host_common/plugin_calls.h"
+
 #include <cstring>
 
 namespace {
@@ -45,7 +47,7 @@ VstIntPtr CHostCallback::answer(AEffect* effect, VstInt32 opcode, VstInt32 index
                                 void* ptr, float opt) {
     CHostCall call{opcode, index, value, opt, 0.0f};
     if (opcode == audioMasterAutomate && effect && effect->getParameter)
-        call.parameterValue = effect->getParameter(effect, index);
+        call.parameterValue = plugin_calls::getParameter(effect, index);
     recorded.push_back(call);
 
     switch (opcode) {

@@ -1,5 +1,7 @@
 #include "tools/host_common/plugin_instance.h"
 
+#include "tools/host_common/plugin_calls.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -11,7 +13,7 @@ std::unique_ptr<CPluginInstance> CPluginInstance::create(const CPluginLibrary& l
     AEffect* record = nullptr;
     {
         CCurrentHost current(&host);
-        record = entry(&CHostCallback::callback);
+        record = plugin_calls::entry(entry, &CHostCallback::callback);
     }
     if (!record || record->magic != kEffectMagic)
         return nullptr;
@@ -30,7 +32,7 @@ VstIntPtr CPluginInstance::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr v
                                     float opt) {
     if (!record)
         return 0;
-    return record->dispatcher(record, opcode, index, value, ptr, opt);
+    return plugin_calls::dispatch(record, opcode, index, value, ptr, opt);
 }
 
 void CPluginInstance::start(float sampleRate, VstInt32 blockSize) {
@@ -66,12 +68,12 @@ std::string CPluginInstance::text(VstInt32 opcode, VstInt32 index, VstIntPtr val
 }
 
 float CPluginInstance::getParameter(VstInt32 index) {
-    return record ? record->getParameter(record, index) : 0.0f;
+    return record ? plugin_calls::getParameter(record, index) : 0.0f;
 }
 
 void CPluginInstance::setParameter(VstInt32 index, float value) {
     if (record)
-        record->setParameter(record, index, value);
+        plugin_calls::setParameter(record, index, value);
 }
 
 std::vector<unsigned char> CPluginInstance::getChunk(bool singleProgram) {
@@ -134,14 +136,14 @@ void CPluginInstance::processReplacing(float* left, float* right, VstInt32 frame
     if (!record || !record->processReplacing)
         return;
     prepareBuffers(left, right, frames, true);
-    record->processReplacing(record, inputs.data(), outputs.data(), frames);
+    plugin_calls::process(record->processReplacing, record, inputs.data(), outputs.data(), frames);
 }
 
 void CPluginInstance::processAccumulating(float* left, float* right, VstInt32 frames) {
     if (!record || !record->process)
         return;
     prepareBuffers(left, right, frames, false);
-    record->process(record, inputs.data(), outputs.data(), frames);
+    plugin_calls::process(record->process, record, inputs.data(), outputs.data(), frames);
 }
 
 void CPluginInstance::render(const std::vector<CTimedMidi>& messages, long frames,

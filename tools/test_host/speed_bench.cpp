@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/host_common/plugin_calls.h"
 #include "tools/host_common/plugin_instance.h"
 #include "tools/test_host/heap_usage.h"
 
@@ -59,7 +60,8 @@ public:
     }
     void renderBlock() {
         AEffect* effect = instance->effect();
-        effect->processReplacing(effect, inputs.data(), outputs.data(), kBlock);
+        plugin_calls::process(effect->processReplacing, effect, inputs.data(), outputs.data(),
+                              kBlock);
     }
     // Seconds spent rendering blocks.
     double timeBlocks(int blocks) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/float_mode_guard.h"
+#include "gui/aligns_stack.h"
 #include "vst/tavorn_vst.h"
 
 #ifdef TAVORN_WITH_EDITOR
@@ -35,7 +36,8 @@ constexpr CTavornVst::EditorFactory kEditorFactory = nullptr;
 
 } // namespace
 
-extern "C" TAVORN_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback host) {
+extern "C" TAVORN_EXPORT TAVORN_ALIGNS_STACK AEffect* VSTCALLBACK
+VSTPluginMain(audioMasterCallback host) {
     // A host that does not say its version (answers 0) is too old for a 2.4 plug-in.
     if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
@@ -52,7 +54,8 @@ extern "C" TAVORN_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback 
 
 #ifdef _WIN32
 // Windows exports main through the .def file (main=VSTPluginMain).
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+extern "C" TAVORN_ALIGNS_STACK BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason,
+                                                   LPVOID /*reserved*/) {
     if (reason == DLL_PROCESS_ATTACH)
         setTavornModuleHandle(instance); // the editor loads its bitmaps from the DLL's resources
     return TRUE;
