@@ -110,10 +110,12 @@ public:
     // True when a slot reads source (kSourceVelocity .. kSourceLfoTimesEnvelope).
     bool reads(ModSource source) const { return (sourcesRead & modulationBit(source)) != 0; }
 
-    // True when every sum of rounded steps the slots give a pitch or a pulse width (from its
-    // base, 0 to 65536) fits in 32 bits, for sources within sourceBounds (magnitudes): each slot
-    // that moves one adds at most 2^28. NaN and infinite bounds do not fit.
-    bool stepsFitIn32Bits(const float (&sourceBounds)[kNumModSources]) const;
+    // True when every sum of rounded steps the slots give a pitch or a pulse width (from
+    // widthBases[j] for oscillator j) fits in 32 bits, for sources within sourceBounds
+    // (magnitudes): each slot that moves one adds at most 2^28, four of them at most 2^30, to a
+    // base below 2^30 in magnitude. NaN and infinite bounds do not fit.
+    bool stepsFitIn32Bits(const float (&sourceBounds)[kNumModSources],
+                          const int32_t (&widthBases)[3]) const;
 
     // Adds every slot's contribution to w; sources[s] is the value of source s in this sample
     // (index 0 unused).
@@ -160,8 +162,10 @@ inline CModulationMatrix::CModulationMatrix(const Slots& slots) : slots(slots) {
     }
 }
 
-inline bool CModulationMatrix::stepsFitIn32Bits(const float (&sourceBounds)[kNumModSources]) const {
-    constexpr float kMaxStep = 268435456.0f; // 2^28: four steps and a base stay below 2^31
+inline bool CModulationMatrix::stepsFitIn32Bits(const float (&sourceBounds)[kNumModSources],
+                                                const int32_t (&widthBases)[3]) const {
+    constexpr float kMaxStep = 268435456.0f; // 2^28
+    constexpr int32_t kMaxBase = 1073741823; // 2^30 - 1
     if (leavesOscillatorsAlone())
         return true;
     for (const ModulationSlot& slot : slots) {
@@ -174,8 +178,12 @@ inline bool CModulationMatrix::stepsFitIn32Bits(const float (&sourceBounds)[kNum
         // Rounding is monotonic, so a source within its bound gives a value within this one.
         float bound = sourceBounds[source] * std::fabs(slot.amount);
         bound = bound * std::fabs(slot.multiply);
-        if (width)
+        if (width) {
+            const int32_t base = widthBases[d - kDestPulseWidth1];
+            if (base > kMaxBase || base < -kMaxBase)
+                return false;
             bound = bound * kPulseWidthScale;
+        }
         if (!(bound <= kMaxStep))
             return false;
     }

@@ -536,7 +536,8 @@ void CVoice::modulateRun(const EngineSettings& s, RunValues& r, int run) {
 }
 
 // Each source's largest magnitude in a run: a ramp moves from where it stands to its target; the
-// envelope, the LFO and their product stay within -1 .. 1.
+// envelope, the LFO and their product stay within -1 .. 1. The pulse widths start from the
+// last note-on's.
 inline bool CVoice::stepsFitRunArrays(const CModulationMatrix& matrix) const {
     auto rampBound = [](const CRamp& ramp) {
         const float from = std::fabs(ramp.value());
@@ -546,7 +547,7 @@ inline bool CVoice::stepsFitRunArrays(const CModulationMatrix& matrix) const {
     const float bounds[kNumModSources] = {
         0.0f, rampBound(velocityRamp), rampBound(ctrl1Ramp), 1.0f, 1.0f, 1.0f,
     };
-    return matrix.stepsFitIn32Bits(bounds);
+    return matrix.stepsFitIn32Bits(bounds, pulseWidthBase);
 }
 
 // The working values of a sample before modulation: the settings and the pulse widths of the

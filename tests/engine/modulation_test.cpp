@@ -188,9 +188,9 @@ TEST_P(ModulationOverRun, GivesTheWorkingValuesOfEachSample) {
     const ModulationSlot(&slots)[EngineSettings::kNumModSlots] = GetParam().slots;
     const CModulationMatrix matrix(slots);
     const float bounds[kNumModSources] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    ASSERT_TRUE(matrix.stepsFitIn32Bits(bounds));
     constexpr float kNyquist = 22050.0f;
     const int32_t widthBase[3] = {0, 32768, 65536};
+    ASSERT_TRUE(matrix.stepsFitIn32Bits(bounds, widthBase));
     for (int n : {kRun, 7}) {
         ModRunValues<kRun> r;
         for (int k = 0; k < n; ++k) {
@@ -271,12 +271,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RunSlotsCase>& info) { return info.param.name; });
 
 // A step that could overflow 32 bits in a run's arrays does not fit; the bound of each source
-// counts.
+// and the base of each pulse width count.
 TEST(ModulationMatrix, StepsBeyondTheLimitDoNotFit) {
     struct Case {
         ModulationSlot slot;
         float velocityBound;
         bool fits;
+        int32_t widthBase = 65536;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float huge = 3e38f;
@@ -289,14 +290,20 @@ TEST(ModulationMatrix, StepsBeyondTheLimitDoNotFit) {
         {{kSourceVelocity, kDestPitch3, huge, huge}, 1.0f, false},
         {{kSourceVelocity, kDestPitch, nan, 1.0f}, 1.0f, false},
         {{kSourceVelocity, kDestPitch, 100.0f, 100.0f}, nan, false},
-        {{kSourceVelocity, kDestVolume, huge, huge}, 1.0f, true}, // not a step
+        {{kSourceVelocity, kDestPulseWidth2, 100.0f, 100.0f}, 1.0f, true, (1 << 30) - 1},
+        {{kSourceVelocity, kDestPulseWidth2, 100.0f, 100.0f}, 1.0f, false, 1 << 30},
+        {{kSourceVelocity, kDestPulseWidth2, 100.0f, 100.0f}, 1.0f, false, INT32_MIN},
+        {{kSourceVelocity, kDestPitch2, 100.0f, 100.0f}, 1.0f, true, INT32_MAX}, // no width
+        {{kSourceVelocity, kDestVolume, huge, huge}, 1.0f, true},                // not a step
         {{kSourceNone, kDestPitch, huge, huge}, 1.0f, true},
     };
     for (const Case& c : cases) {
         const ModulationSlot slots[EngineSettings::kNumModSlots] = {c.slot};
         const float bounds[kNumModSources] = {0.0f, c.velocityBound, 1.0f, 1.0f, 1.0f, 1.0f};
-        EXPECT_EQ(CModulationMatrix(slots).stepsFitIn32Bits(bounds), c.fits)
-            << c.slot.amount << " x " << c.slot.multiply << ", bound " << c.velocityBound;
+        const int32_t widthBases[3] = {c.widthBase, c.widthBase, c.widthBase};
+        EXPECT_EQ(CModulationMatrix(slots).stepsFitIn32Bits(bounds, widthBases), c.fits)
+            << c.slot.amount << " x " << c.slot.multiply << ", bound " << c.velocityBound
+            << ", width base " << c.widthBase;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -124,6 +125,16 @@ const VoiceCase kVoices[] = {
          s.live().mod[2] = {1, 12, -1e5f, 1e5f}; // Vel. -> PW 2
          s.live().mod[3] = {5, 12, -1e5f, 1e5f}; // MEnv x LFO -> PW 2
          s.live().lfoSpeed = 3.0f;
+     }},
+    {"PulseWidthBaseBeyond30Bits", 44100.0f,
+     [](CSynthHarness& s) {
+         // A width base from outside the range: base plus steps does not fit in 32 bits.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kPulse, COscillator::kPulse);
+         s.live().osc[1].pulseWidth = INT32_MAX;
+         s.live().osc[2].pulseWidth = INT32_MIN;
+         s.live().mod[0] = {4, 12, 50.0f, 10.0f};  // LFO -> PW 2
+         s.live().mod[1] = {4, 13, -50.0f, 10.0f}; // LFO -> PW 3
+         s.live().lfoSpeed = 5.0f;
      }},
     {"SyncX0x", 44100.0f,
      [](CSynthHarness& s) {
