@@ -7,7 +7,7 @@
 
 #ifdef TAVORN_EIGHT_LANES
 
-// The loader picks the eight lanes where the CPU has AVX2.
+// The eight lanes run where the CPU has AVX2.
 using FilterlessWrite = void (*)(const FilterlessRun&, float*, float*, int, bool);
 extern "C" {
 TAVORN_RESOLVER static FilterlessWrite resolveFilterlessRun() {
@@ -15,8 +15,17 @@ TAVORN_RESOLVER static FilterlessWrite resolveFilterlessRun() {
 }
 }
 
+#ifdef TAVORN_LOADER_PICKS
 void writeFilterlessRun(const FilterlessRun& run, float* left, float* right, int n, bool replacing)
     __attribute__((ifunc("resolveFilterlessRun")));
+#else
+static const FilterlessWrite filterlessWrite = resolveFilterlessRun();
+
+void writeFilterlessRun(const FilterlessRun& run, float* left, float* right, int n,
+                        bool replacing) {
+    filterlessWrite(run, left, right, n, replacing);
+}
+#endif
 
 #else
 

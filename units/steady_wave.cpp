@@ -11,7 +11,7 @@
 
 #ifdef TAVORN_EIGHT_LANES
 
-// The loader picks the eight lanes where the CPU has AVX2.
+// The eight lanes run where the CPU has AVX2.
 using SteadyWaveRender = void (*)(const SteadyWave&, float*, int, uint32_t, uint32_t);
 extern "C" {
 TAVORN_RESOLVER static SteadyWaveRender resolveSteadyWave() {
@@ -19,8 +19,16 @@ TAVORN_RESOLVER static SteadyWaveRender resolveSteadyWave() {
 }
 }
 
+#ifdef TAVORN_LOADER_PICKS
 void renderSteadyWave(const SteadyWave& wave, float* out, int n, uint32_t phase, uint32_t step)
     __attribute__((ifunc("resolveSteadyWave")));
+#else
+static const SteadyWaveRender steadyWaveRender = resolveSteadyWave();
+
+void renderSteadyWave(const SteadyWave& wave, float* out, int n, uint32_t phase, uint32_t step) {
+    steadyWaveRender(wave, out, n, phase, step);
+}
+#endif
 
 #else
 

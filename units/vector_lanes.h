@@ -1,7 +1,9 @@
 // Vector lanes for loops written once for several widths: CFourLanes (SSE2) everywhere and, in
-// 64-bit ELF builds with GCC (TAVORN_EIGHT_LANES), CEightLanes (AVX2), for code that the loader
-// picks only where cpuHasAvx2() and that is compiled under #pragma GCC target("avx2"). The float
-// operations of a lane are the scalar ones: callers write them with the vector operators.
+// x86 builds with GCC (TAVORN_EIGHT_LANES), CEightLanes (AVX2), for code that runs only where
+// cpuHasAvx2() and that is compiled under #pragma GCC target("avx2"). The loader picks the
+// variant where it can (ELF with ifunc: TAVORN_LOADER_PICKS), else the binary picks it once as
+// it loads. The float operations of a lane are the scalar ones: callers write them with the
+// vector operators.
 #pragma once
 
 #include <cstdint>
@@ -80,8 +82,11 @@ struct CFourLanes {
     }
 };
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
 #define TAVORN_EIGHT_LANES 1
+#if defined(__ELF__)
+#define TAVORN_LOADER_PICKS 1
+#endif
 
 #include <immintrin.h>
 
