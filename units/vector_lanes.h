@@ -71,10 +71,20 @@ struct CFourLanes {
             _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + a));
         return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + b));
     }
-    // Lane l: at = table[q], next = table[q + 1] for q = (p + l * s) >> shift.
-    static Pairs pairs(const float* table, uint32_t p, uint32_t s, int shift) {
+    // Lane l: at = table[q], next = table[q + 1] for q = (p + l * s) >> shift, where x holds
+    // the lanes' phases p + l * s.
+    static Pairs pairs(const float* table, [[maybe_unused]] Phases x, uint32_t p, uint32_t s,
+                       int shift) {
+#if defined(__x86_64__) || defined(_M_X64)
         const CLaneSteps<kCount> steps(p, s, shift);
         const uint32_t* q = steps.q;
+#else
+        // 32-bit x86 has too few registers for four scalar phases: the steps come from x.
+        (void)p;
+        (void)s;
+        alignas(16) uint32_t q[kCount];
+        _mm_store_si128(reinterpret_cast<__m128i*>(q), _mm_srli_epi32(x, shift));
+#endif
         const __m128 p01 = pairsAt(table, q[0], q[1]);
         const __m128 p23 = pairsAt(table, q[2], q[3]);
         return {_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)),
@@ -143,7 +153,7 @@ struct CEightLanes {
     }
 
     // Four lanes' pairs per half: the halves' shuffles pick lanes 0-3 and 4-7.
-    static Pairs pairs(const float* table, uint32_t p, uint32_t s, int shift) {
+    static Pairs pairs(const float* table, Phases, uint32_t p, uint32_t s, int shift) {
         const CLaneSteps<kCount> steps(p, s, shift);
         const uint32_t* q = steps.q;
         const __m128 p01 = CFourLanes::pairsAt(table, q[0], q[1]);
