@@ -4,6 +4,7 @@
 
 #include "engine/filterless_output.h"
 #include "engine/modulation_matrix.h"
+#include "units/oscillator_lanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,28 +34,34 @@ inline float mixerInput(bool ring, float out, float nextOut, float oscVolume) {
 
 using RunSamples = float[CVoice::kLongestRun];
 
-// The mixer over a run: mixerInput's operations lane by lane, four samples at a time, then one
-// at a time for the rest.
-void mixRun(const RunSamples (&out)[CVoice::kNumOscillators], const bool (&ring)[3],
-            const float (&oscVolume)[3], float* mix, int n) {
+// The mixer on four samples: mixerInput's operations lane by lane.
+inline __m128 mixFour(const __m128 (&raw)[CVoice::kNumOscillators], const bool (&ring)[3],
+                      const float (&oscVolume)[3]) {
     constexpr int kOscs = CVoice::kNumOscillators;
     const __m128 lo = _mm_set1_ps(-kMixClamp);
     const __m128 hi = _mm_set1_ps(kMixClamp);
+    __m128 sum = _mm_setzero_ps();
+    for (int j = 0; j < kOscs; ++j) {
+        __m128 x = raw[j];
+        if (ring[j])
+            x = _mm_mul_ps(x, raw[(j + 1) % kOscs]);
+        x = _mm_mul_ps(x, _mm_set1_ps(oscVolume[j]));
+        // max(x, lo) is x > lo ? x : lo and min(x, hi) is x < hi ? x : hi, as clampToRange.
+        x = _mm_min_ps(_mm_max_ps(x, lo), hi);
+        sum = _mm_add_ps(sum, x);
+    }
+    return _mm_mul_ps(sum, _mm_set1_ps(kMixScale));
+}
+
+// The mixer over a run: four samples at a time, then one at a time for the rest.
+void mixRun(const RunSamples (&out)[CVoice::kNumOscillators], const bool (&ring)[3],
+            const float (&oscVolume)[3], float* mix, int n) {
+    constexpr int kOscs = CVoice::kNumOscillators;
     int k = 0;
     for (; k + 4 <= n; k += 4) {
         const __m128 raw[kOscs] = {_mm_loadu_ps(out[0] + k), _mm_loadu_ps(out[1] + k),
                                    _mm_loadu_ps(out[2] + k)};
-        __m128 sum = _mm_setzero_ps();
-        for (int j = 0; j < kOscs; ++j) {
-            __m128 x = raw[j];
-            if (ring[j])
-                x = _mm_mul_ps(x, raw[(j + 1) % kOscs]);
-            x = _mm_mul_ps(x, _mm_set1_ps(oscVolume[j]));
-            // max(x, lo) is x > lo ? x : lo and min(x, hi) is x < hi ? x : hi, as clampToRange.
-            x = _mm_min_ps(_mm_max_ps(x, lo), hi);
-            sum = _mm_add_ps(sum, x);
-        }
-        _mm_storeu_ps(mix + k, _mm_mul_ps(sum, _mm_set1_ps(kMixScale)));
+        _mm_storeu_ps(mix + k, mixFour(raw, ring, oscVolume));
     }
     for (; k < n; ++k) {
         float sum = 0.0f;
@@ -111,30 +118,79 @@ inline float panningOf(const float* panning, int k) {
     return panning[k];
 }
 
+// The output stage on four samples: writeSample's operations lane by lane.
+inline void writeFour(__m128 mix, __m128 gain, __m128 rightShares, float* left, float* right,
+                      bool replacing) {
+    const __m128 leftShares = _mm_sub_ps(_mm_set1_ps(1.0f), rightShares);
+    const __m128 voice = _mm_mul_ps(mix, gain);
+    __m128 outLeft = _mm_mul_ps(leftShares, voice);
+    __m128 outRight = _mm_mul_ps(rightShares, voice);
+    if (!replacing) {
+        outLeft = _mm_add_ps(_mm_loadu_ps(left), outLeft);
+        outRight = _mm_add_ps(_mm_loadu_ps(right), outRight);
+    }
+    _mm_storeu_ps(left, finiteOrZero(outLeft));
+    _mm_storeu_ps(right, finiteOrZero(outRight));
+}
+
 // The output stage over a run: voice = mix x gain, split by the linear panning law, replacing
 // or added to the host's samples, and never a non-finite sample.
 template <typename Panning>
 void writeRun(const float* mix, const float* gain, Panning panning, float* left, float* right,
               int n, bool replacing) {
-    const __m128 ones = _mm_set1_ps(1.0f);
     int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const __m128 rightShares = panningAt(panning, k);
-        const __m128 leftShares = _mm_sub_ps(ones, rightShares);
-        const __m128 voice = _mm_mul_ps(_mm_loadu_ps(mix + k), _mm_loadu_ps(gain + k));
-        __m128 outLeft = _mm_mul_ps(leftShares, voice);
-        __m128 outRight = _mm_mul_ps(rightShares, voice);
-        if (!replacing) {
-            outLeft = _mm_add_ps(_mm_loadu_ps(left + k), outLeft);
-            outRight = _mm_add_ps(_mm_loadu_ps(right + k), outRight);
-        }
-        _mm_storeu_ps(left + k, finiteOrZero(outLeft));
-        _mm_storeu_ps(right + k, finiteOrZero(outRight));
-    }
+    for (; k + 4 <= n; k += 4)
+        writeFour(_mm_loadu_ps(mix + k), _mm_loadu_ps(gain + k), panningAt(panning, k), left + k,
+                  right + k, replacing);
     for (; k < n; ++k) {
         const float rightShare = panningOf(panning, k);
         writeSample(mix[k] * gain[k], 1.0f - rightShare, rightShare, left[k], right[k], replacing);
     }
+}
+
+// A steady run in one pass, four samples at a time: the oscillators' lanes, the mixer, the filter
+// and the output stage, each sample with the operations and order of the separate passes. The
+// filter's recursion is a serial chain; the rest of the loop does not depend on it, so the core
+// runs it in the chain's shadow.
+// The lanes, settings and filter are local copies: the loop's vector stores may alias anything
+// in memory, so what lives in memory would be read again after every store. Everything is
+// inlined: a call would spill the filter's state, which puts a store and a load on its chain.
+template <bool kReplacing, typename Filter>
+[[gnu::flatten]] void
+renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
+            const bool (&ringSwitches)[3], const float (&oscVolumes)[3], Filter& unit,
+            const float* envelope, float volume, float panning, float* left, float* right, int n) {
+    COscillatorLanes lanes[CVoice::kNumOscillators] = {oscillatorLanes[0], oscillatorLanes[1],
+                                                       oscillatorLanes[2]};
+    const bool ring[3] = {ringSwitches[0], ringSwitches[1], ringSwitches[2]};
+    const float oscVolume[3] = {oscVolumes[0], oscVolumes[1], oscVolumes[2]};
+    Filter filter = unit;
+    const __m128 volumes = _mm_set1_ps(volume);
+    const __m128 rightShares = _mm_set1_ps(panning);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 raw[CVoice::kNumOscillators] = {lanes[0].next(), lanes[1].next(),
+                                                     lanes[2].next()};
+        alignas(16) float mix[4];
+        _mm_store_ps(mix, mixFour(raw, ring, oscVolume));
+        const float f0 = filter.process(mix[0]);
+        const float f1 = filter.process(mix[1]);
+        const float f2 = filter.process(mix[2]);
+        const float f3 = filter.process(mix[3]);
+        const __m128 gain = _mm_mul_ps(_mm_loadu_ps(envelope + k), volumes);
+        writeFour(_mm_setr_ps(f0, f1, f2, f3), gain, rightShares, left + k, right + k, kReplacing);
+    }
+    if (k < n) {
+        // The last one to three samples: their lanes of one more step.
+        const __m128 raw[CVoice::kNumOscillators] = {lanes[0].next(), lanes[1].next(),
+                                                     lanes[2].next()};
+        alignas(16) float mix[4];
+        _mm_store_ps(mix, mixFour(raw, ring, oscVolume));
+        for (int i = 0; k < n; ++i, ++k)
+            writeSample(filter.process(mix[i]) * (envelope[k] * volume), 1.0f - panning, panning,
+                        left[k], right[k], kReplacing);
+    }
+    unit = filter;
 }
 
 } // namespace
@@ -377,12 +433,16 @@ template <int kLength>
     if (plan.coefficientsDue)
         filters.setCutoff(type, w.cutoff, w.resonance, w.filterParam);
 
-    RunSamples out[kNumOscillators];
     const int64_t tuning = coarse * 100 + w.fine;
-    for (int j = 0; j < kNumOscillators; ++j) {
+    for (int j = 0; j < kNumOscillators; ++j)
         setOscillatorPitch(j, w.pitch[j] + tuning);
-        oscillators[j].renderBlock(out[j], run);
+    if constexpr (kLength != 1) {
+        if (renderInOnePass(s, w, type, gain, left, right, run, replacing))
+            return;
     }
+    RunSamples out[kNumOscillators];
+    for (int j = 0; j < kNumOscillators; ++j)
+        oscillators[j].renderBlock(out[j], run);
 
     if (kLength != 1 && type == FilterType::kNone) {
         const FilterlessRun through = {
@@ -399,6 +459,32 @@ template <int kLength>
     else
         filters.processRun(type, mix, run);
     writeRun(mix, gain, w.panning, left, right, run, replacing);
+}
+
+// The oscillators, mixer, filter and output stage of a steady run in one loop, where the filter's
+// chain is long enough to hide the rest and every oscillator has a closed form; false otherwise.
+bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w, FilterType type,
+                             const float* envelope, float* left, float* right, int run,
+                             bool replacing) {
+    bool rendered = false;
+    filters.withUnit(type, [&](auto& unit) {
+        if constexpr (CFilterBank::kChainBound<std::remove_reference_t<decltype(unit)>>) {
+            COscillatorLanes lanes[kNumOscillators];
+            if (!lanes[0].start(oscillators[0]) || !lanes[1].start(oscillators[1]) ||
+                !lanes[2].start(oscillators[2]))
+                return;
+            if (replacing)
+                renderFused<true>(lanes, s.ring, w.oscVolume, unit, envelope, w.volume, w.panning,
+                                  left, right, run);
+            else
+                renderFused<false>(lanes, s.ring, w.oscVolume, unit, envelope, w.volume, w.panning,
+                                   left, right, run);
+            for (COscillator& oscillator : oscillators)
+                oscillator.finishSteadyRun(run);
+            rendered = true;
+        }
+    });
+    return rendered;
 }
 
 // The modulation of a run comes first, into arrays: the sources of every sample, then the slots

@@ -103,6 +103,8 @@ private:
                    float* right, int n, bool replacing);
     // A run in which modulation, glide or hard sync change something every sample, with the
     // selected filter unit (a local copy) carried through it.
+    bool renderInOnePass(const EngineSettings& s, const ModWorkingValues& w, FilterType type,
+                         const float* envelope, float* left, float* right, int run, bool replacing);
     template <typename Filter>
     void renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan,
                            Filter& filter, float* left, float* right, int run, bool replacing);

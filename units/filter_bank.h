@@ -13,6 +13,7 @@
 #include "units/synth_rate.h"
 
 #include <cstdint>
+#include <type_traits>
 
 enum class FilterType : int32_t { kNone, kDirty, kMoog, kMoog2, kCh12db, kX0x, k8580, kBw24db };
 constexpr int32_t kNumFilterTypes = 8;
@@ -76,6 +77,15 @@ public:
         }
         select(type, action);
     }
+
+    // Units whose recursion is a long serial chain of dependent steps: a loop that does more per
+    // sample than the unit runs the rest in the chain's shadow. The others have a short chain,
+    // and the work is quicker in passes of its own.
+    template <typename Unit>
+    static constexpr bool kChainBound =
+        std::is_same_v<Unit, CFilterDirty> || std::is_same_v<Unit, CFilterMoog> ||
+        std::is_same_v<Unit, CFilterMoog2> || std::is_same_v<Unit, CFilterCh12db> ||
+        std::is_same_v<Unit, CFilter8580>;
 
     // Hands the mode to the unit of type when that type takes modes; the others ignore it.
     void setMode(FilterType type, FilterMode mode) {

@@ -156,22 +156,40 @@ struct CSineWave {
 void COscillator::renderSamples(float* out, int n) {
     if (n <= 0)
         return;
-    const auto phase = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
-    const auto step =
-        static_cast<uint32_t>((int64_t{increment} << kFractionBits) + incrementFraction);
+    SteadyWave steady;
+    uint32_t phase = 0;
+    uint32_t step = 0;
+    if (!steadyRun(steady, phase, step)) {
+        for (int k = 0; k < n; ++k)
+            out[k] = render();
+        return;
+    }
+    renderSteadyWave(steady, out, n, phase, step);
+    advancePhaseBy(phase, step, n);
+}
+
+bool COscillator::steadyRun(SteadyWave& steady, uint32_t& phase, uint32_t& step) const {
+    phase = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
+    step = static_cast<uint32_t>((int64_t{increment} << kFractionBits) + incrementFraction);
     // The closed form needs a step below one period (at most one wrap per sample) that carries
     // into the table step at most once; the noise wave changes at wraps. Otherwise: sample by
     // sample, as is an oscillator following its link.
     const bool closedForm = !followsLink() && increment >= 0 && incrementFraction >= 0 &&
                             incrementFraction <= 0xFFFF && step <= kPhaseMask && wave != kNoise;
-    if (!closedForm) {
-        for (int k = 0; k < n; ++k)
-            out[k] = render();
-        return;
-    }
+    if (!closedForm)
+        return false;
     const float* table =
         wave == kTri ? parabolaTable : (wave == kSine ? fixed->sine65536 : sawTable);
-    renderSteadyWave({wave, table, pulseOffset, pulseDc}, out, n, phase, step);
+    steady = {wave, table, pulseOffset, pulseDc};
+    return true;
+}
+
+void COscillator::finishSteadyRun(int n) {
+    if (n <= 0)
+        return;
+    const auto phase = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
+    const auto step =
+        static_cast<uint32_t>((int64_t{increment} << kFractionBits) + incrementFraction);
     advancePhaseBy(phase, step, n);
 }
 

@@ -8,6 +8,8 @@
 #include "units/noise_register.h"
 #include "units/synth_tables.h"
 
+struct SteadyWave;
+
 class COscillator {
 public:
     enum Wave { kSaw = 0, kPulse = 1, kTri = 2, kSine = 3, kNoise = 4 };
@@ -40,6 +42,12 @@ public:
             renderSamples(out, n);
     }
     bool followsLink() const { return sync && link != nullptr; }
+    // The next run at the current pitch and pulse width as a steady wave from phase on by step
+    // (see steady_wave.h), for a caller that renders it in its own loop; false where the run has
+    // no closed form (it renders through renderBlock). After the run's n samples,
+    // finishSteadyRun(n) moves the phase on as renderBlock(out, n) does.
+    bool steadyRun(SteadyWave& wave, uint32_t& phase, uint32_t& step) const;
+    void finishSteadyRun(int n);
 
     // The interpolated waves at table step i, fraction u.
     static float sawAt(const float* s, int32_t i, int32_t u);

@@ -52,6 +52,28 @@ const VoiceCase kVoices[] = {
          s.setPlayingCutoff(3000.0f);
          s.live().resonance = 0.7f;
      }},
+    {"PulseSineTriDirtyNotch", 44100.0f,
+     [](CSynthHarness& s) {
+         setWaves(s.live(), COscillator::kPulse, COscillator::kSine, COscillator::kTri);
+         s.live().osc[0].pulseWidth = 20000;
+         s.live().ring[0] = true;
+         s.live().filterType = 1;
+         s.live().filterMode = 3;
+         s.announce(SettingsChange::kFilterMode);
+         s.setPlayingCutoff(3000.0f);
+         s.live().resonance = 0.8f;
+         s.live().panning = 0.7f;
+     }},
+    {"SawTriPulse8580Band", 48000.0f,
+     [](CSynthHarness& s) {
+         setWaves(s.live(), COscillator::kSaw, COscillator::kTri, COscillator::kPulse);
+         s.live().osc[2].coarse = -12;
+         s.live().filterType = 6;
+         s.live().filterMode = 1;
+         s.announce(SettingsChange::kFilterMode);
+         s.setPlayingCutoff(1500.0f);
+         s.live().resonance = 0.9f;
+     }},
     {"SineNoiseArpeggioDirty", 44100.0f,
      [](CSynthHarness& s) {
          setWaves(s.live(), COscillator::kSine, COscillator::kNoise, COscillator::kSaw);
