@@ -529,7 +529,8 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
         gain[k] = envelope[k] * r.volume[k];
     RunSamples mix;
     for (int k = 0; k < run; ++k) {
-        glideAndPitches(s, w);
+        if (!plan.steadyOscillators) // steady ones took their pitches (no glide runs) above
+            glideAndPitches(s, w);
         if (k == 0 && plan.coefficientsDue)
             CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
 
