@@ -65,6 +65,18 @@ public:
         current = static_cast<int32_t>(next);
     }
 
+    // n samples on, each sample's pitch into pitch: as n rounds of advance (while gliding) and
+    // pitch().
+    void advanceRun(int32_t* pitch, int n) {
+        int k = 0;
+        for (; k < n && gliding; ++k) {
+            advance();
+            pitch[k] = current;
+        }
+        for (; k < n; ++k)
+            pitch[k] = current;
+    }
+
     float lengthInSamples() const { return lengthSamples; }
     int32_t stepPerSample() const { return step; } // cents x 16384
 

@@ -6,15 +6,17 @@
 #include "engine/modulation_matrix.h"
 #include "units/oscillator_lanes.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include <emmintrin.h>
 
 namespace {
 
-constexpr int64_t kMaxPulseWidth = 65535;
+constexpr int32_t kMaxPulseWidth = 65535;
 constexpr float kCtrl1Scale = 0.015625f;   // 1/64: controller 1 maps to -1 .. 63/64
 constexpr int kResumeSettleSamples = 1000; // silent samples that settle the selected filter
 
@@ -33,6 +35,47 @@ inline float mixerInput(bool ring, float out, float nextOut, float oscVolume) {
 }
 
 using RunSamples = float[CVoice::kLongestRun];
+
+// out[k] = clampInt(base + add[k] + values[k], 0, max) over a run (add null: no add[k]), four
+// samples at a time as 64-bit sums whose clamp looks at their high and low halves.
+void clampSums(int64_t base, const int32_t* add, const int32_t* values, int32_t max, int32_t* out,
+               int n) {
+    const __m128i bases = _mm_set1_epi64x(base);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i signBit = _mm_set1_epi32(INT32_MIN);
+    const __m128i maxes = _mm_set1_epi32(max);
+    const __m128i biasedMax = _mm_xor_si128(maxes, signBit);
+    // Four int32 values widened and added to the two 64-bit sums.
+    auto widenedAdd = [](const int32_t* four, __m128i& sum01, __m128i& sum23) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(four));
+        const __m128i sign = _mm_srai_epi32(v, 31);
+        sum01 = _mm_add_epi64(sum01, _mm_unpacklo_epi32(v, sign));
+        sum23 = _mm_add_epi64(sum23, _mm_unpackhi_epi32(v, sign));
+    };
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m128i sum01 = bases;
+        __m128i sum23 = bases;
+        if (add != nullptr)
+            widenedAdd(add + k, sum01, sum23);
+        widenedAdd(values + k, sum01, sum23);
+        const __m128 halves01 = _mm_castsi128_ps(sum01);
+        const __m128 halves23 = _mm_castsi128_ps(sum23);
+        const __m128i low =
+            _mm_castps_si128(_mm_shuffle_ps(halves01, halves23, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i high =
+            _mm_castps_si128(_mm_shuffle_ps(halves01, halves23, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i negative = _mm_cmplt_epi32(high, zero);
+        const __m128i above = _mm_or_si128(_mm_cmpgt_epi32(high, zero),
+                                           _mm_cmpgt_epi32(_mm_xor_si128(low, signBit), biasedMax));
+        const __m128i bounded =
+            _mm_or_si128(_mm_andnot_si128(above, low), _mm_and_si128(above, maxes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_andnot_si128(negative, bounded));
+    }
+    for (; k < n; ++k)
+        out[k] = static_cast<int32_t>(
+            clampInt(base + (add != nullptr ? add[k] : 0) + values[k], 0, max));
+}
 
 // The mixer on four samples: mixerInput's operations lane by lane.
 inline __m128 mixFour(const __m128 (&raw)[CVoice::kNumOscillators], const bool (&ring)[3],
@@ -191,6 +234,14 @@ renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
                         left[k], right[k], kReplacing);
     }
     unit = filter;
+}
+
+// True when every one of n volumes is 0.
+bool silentThroughout(const float* volume, int n) {
+    for (int k = 0; k < n; ++k)
+        if (volume[k] != 0.0f)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -514,14 +565,20 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
     ampEnvelope.render(envelope, run);
     const int64_t tuning = coarse * 100 + s.fine;
 
-    // Oscillators whose pitch and pulse width nothing moves in the run render it in one go.
-    RunSamples steady[kNumOscillators];
+    // The oscillators over the whole run: in one go each where nothing moves their pitch and
+    // pulse width, else from every sample's pitch and pulse width. Beside the Moog filter's long
+    // serial chain they cost less sample by sample in its loop, where their work overlaps it.
+    constexpr bool kOscillatorsInTheLoop = std::is_same_v<Filter, CFilterMoog>;
+    const bool sampleBySample = kOscillatorsInTheLoop && !plan.steadyOscillators;
+    RunSamples out[kNumOscillators];
     if (plan.steadyOscillators) {
         glideAndPitches(s, w);
         for (int j = 0; j < kNumOscillators; ++j) {
             setOscillatorPitch(j, w.pitch[j] + tuning);
-            oscillators[j].renderBlock(steady[j], run);
+            oscillators[j].renderBlock(out[j], run);
         }
+    } else if (!sampleBySample) {
+        renderChangingOscillators(s, r, tuning, out, run);
     }
 
     RunSamples gain;
@@ -529,32 +586,61 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
         gain[k] = envelope[k] * r.volume[k];
     RunSamples mix;
     for (int k = 0; k < run; ++k) {
-        if (!plan.steadyOscillators) // steady ones took their pitches (no glide runs) above
-            glideAndPitches(s, w);
         if (k == 0 && plan.coefficientsDue)
             CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
-
-        float out[kNumOscillators];
-        if (plan.steadyOscillators) {
-            for (int j = 0; j < kNumOscillators; ++j)
-                out[j] = steady[j][k];
-        } else {
+        if (sampleBySample) {
+            glideAndPitches(s, w);
             for (int j = 0; j < kNumOscillators; ++j)
                 if (r.pulseWidthSet[j])
                     oscillators[j].setPulseWidth(
                         static_cast<int32_t>(clampInt(r.pulseWidth[j][k], 0, kMaxPulseWidth)));
             for (int j = 0; j < kNumOscillators; ++j) {
                 setOscillatorPitch(j, w.pitch[j] + tuning + r.pitch[j][k]);
-                out[j] = oscillators[j].render();
+                out[j][k] = oscillators[j].render();
             }
         }
         float sum = 0.0f;
         for (int j = 0; j < kNumOscillators; ++j)
-            sum = sum +
-                  mixerInput(s.ring[j], out[j], out[(j + 1) % kNumOscillators], r.oscVolume[j][k]);
+            sum = sum + mixerInput(s.ring[j], out[j][k], out[(j + 1) % kNumOscillators][k],
+                                   r.oscVolume[j][k]);
         mix[k] = filter.process(sum * kMixScale);
     }
     writeRun(mix, gain, static_cast<const float*>(r.panning), left, right, run, replacing);
+}
+
+// The oscillators over a run from every sample's glide, tuning and modulated pitch and pulse
+// width, each clamped to what the oscillators take.
+void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues& r, int64_t tuning,
+                                       float (&out)[kNumOscillators][kLongestRun], int run) {
+    int32_t glided[kLongestRun];
+    glide.advanceRun(glided, run);
+    int32_t pitch[kNumOscillators][kLongestRun];
+    int32_t width[kNumOscillators][kLongestRun];
+    COscillator::RunInput input[kNumOscillators];
+    float* outs[kNumOscillators];
+    for (int j = 0; j < kNumOscillators; ++j) {
+        const int64_t base = int64_t{s.osc[j].coarse} * 100 + s.osc[j].fine + tuning;
+        clampSums(base, glided, r.pitch[j], SynthTables::kMaxPitch, pitch[j], run);
+        input[j] = {pitch[j], nullptr};
+        if (r.pulseWidthSet[j]) {
+            clampSums(0, nullptr, r.pulseWidth[j], kMaxPulseWidth, width[j], run);
+            input[j].pulseWidth = width[j];
+        }
+        outs[j] = out[j];
+    }
+    // An oscillator the mixer takes at volume 0 throughout (directly and through the ring)
+    // adds exactly nothing to the mix: its samples are finite, so each contribution is a zero,
+    // and a sum that starts at +0 is never -0. It moves on without its samples.
+    for (int j = 0; j < kNumOscillators; ++j) {
+        const int before = (j + kNumOscillators - 1) % kNumOscillators;
+        if (silentThroughout(r.oscVolume[j], run) &&
+            (!s.ring[before] || silentThroughout(r.oscVolume[before], run))) {
+            outs[j] = nullptr;
+            for (int k = 0; k < run; ++k)
+                out[j][k] = 0.0f;
+        }
+    }
+    COscillator::renderGroup(oscillators, kNumOscillators, input, outs, run);
 }
 
 void CVoice::startRunValues(const EngineSettings& s, RunValues& r, int run, float cutoff) const {
@@ -689,11 +775,12 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
 
     if (run > 1 && changes) {
         const FilterType type = filterTypeFromIndex(s.filterType);
-        filters.withUnit(type, [&](auto& unit) {
-            auto local = unit; // in registers for the run; see CFilterBank::processRun
-            renderChangingRun(s, w, plan, local, left, right, run, replacing);
-            unit = local;
-        });
+        filters.withUnit(
+            type, [&](auto& unit) __attribute__((noinline)) {
+                auto local = unit; // in registers for the run; see CFilterBank::processRun
+                renderChangingRun(s, w, plan, local, left, right, run, replacing);
+                unit = local;
+            });
         return run;
     }
     // The same steps for a run known to be one sample long compile without their loops.

@@ -27,6 +27,7 @@ public:
     // Longest run of samples rendered unit by unit: one filter update period, so that the runs of
     // a steady voice fall between updates.
     static constexpr int kLongestRun = CFilterClock::kInterval + 1;
+    static_assert(kLongestRun <= COscillator::kMaxRun);
 
     // rate outlives the voice; the voice reads it whenever the rate changes. The oscillators
     // wait for their rate's tables: takeTables or rateChanged comes before the first render.
@@ -116,6 +117,8 @@ private:
     void startRunValues(const EngineSettings& s, RunValues& r, int run, float cutoff) const;
     // The sources of every sample of a run and the slots over them, into r.
     void modulateRun(const EngineSettings& s, RunValues& r, int run);
+    void renderChangingOscillators(const EngineSettings& s, const RunValues& r, int64_t tuning,
+                                   float (&out)[kNumOscillators][kLongestRun], int run);
     void glideAndPitches(const EngineSettings& s, ModWorkingValues& w);
     void modulate(const EngineSettings& s, ModWorkingValues& w);
     void updateFilter(FilterType type, float cutoff, float resonance, float filterParam);

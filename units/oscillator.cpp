@@ -1,5 +1,7 @@
 #include "units/oscillator.h"
 
+#include <cstring>
+
 #include <emmintrin.h>
 
 #include "units/steady_wave.h"
@@ -61,22 +63,26 @@ inline __m128 gather(const float* table, __m128i index) {
     return _mm_setr_ps(table[k[0]], table[k[1]], table[k[2]], table[k[3]]);
 }
 
-// Lane by lane, at = table[index] and next = table[(index + 1) & mask], for a table of mask + 1
-// values. Unless a lane sits at the last value, each pair lies side by side and comes in one
-// 64-bit read.
+// Lane by lane, at = table[base + index] and next = table[base + ((index + 1) & mask)], for
+// tables of mask + 1 values from base on. Unless a lane sits at a table's last value, each pair
+// lies side by side and comes in one 64-bit read.
 struct CTablePairs {
     __m128 at;
     __m128 next;
 
-    CTablePairs(const float* table, __m128i index, int32_t mask) {
+    CTablePairs(const float* table, __m128i index, int32_t mask)
+        : CTablePairs(table, _mm_setzero_si128(), index, mask) {}
+    CTablePairs(const float* table, __m128i base, __m128i index, int32_t mask) {
         const __m128i masks = _mm_set1_epi32(mask);
+        const __m128i first = _mm_add_epi32(base, index);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(index, masks)) != 0) {
-            at = gather(table, index);
-            next = gather(table, _mm_and_si128(_mm_add_epi32(index, _mm_set1_epi32(1)), masks));
+            const __m128i after = _mm_and_si128(_mm_add_epi32(index, _mm_set1_epi32(1)), masks);
+            at = gather(table, first);
+            next = gather(table, _mm_add_epi32(base, after));
             return;
         }
         alignas(16) int32_t k[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(k), index);
+        _mm_store_si128(reinterpret_cast<__m128i*>(k), first);
         auto pair = [table](int32_t i) { return reinterpret_cast<const __m64*>(table + i); };
         const __m128 pairs01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(k[0])), pair(k[1]));
         const __m128 pairs23 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(k[2])), pair(k[3]));
@@ -98,58 +104,116 @@ struct CInterpolation {
     __m128 mix(__m128 at0, __m128 at1) const {
         return _mm_add_ps(_mm_mul_ps(wInv, at0), _mm_mul_ps(w, at1));
     }
-    // The table pair at step i and at step i + o, both within one period.
-    static CTablePairs waveAt(const float* table, __m128i i, int32_t o = 0) {
+    // Lane by lane the table pair at step i + o within one period of the table at base.
+    static CTablePairs waveAt(const float* table, __m128i base, __m128i i, __m128i o) {
         const __m128i mask = _mm_set1_epi32(SynthTables::kWaveMask);
-        return {table, _mm_and_si128(_mm_add_epi32(i, _mm_set1_epi32(o)), mask),
-                SynthTables::kWaveMask};
+        return {table, base, _mm_and_si128(_mm_add_epi32(i, o), mask), SynthTables::kWaveMask};
     }
 };
 
-struct CSawWave {
+// The band-limited waves lane by lane, each lane reading the wavetable at its base from table
+// on: a lane's operations are those of sawAt, pulseAt and triAt.
+inline __m128 sawLanes(const float* s, __m128i base, __m128i i, __m128i u) {
+    const CTablePairs v = CInterpolation::waveAt(s, base, i, _mm_setzero_si128());
+    return CInterpolation(u).mix(v.at, v.next);
+}
+
+inline __m128 pulseLanes(const float* s, __m128i base, __m128i o, __m128 dc, __m128i i, __m128i u) {
+    const CTablePairs v = CInterpolation::waveAt(s, base, i, _mm_setzero_si128());
+    const CTablePairs shifted = CInterpolation::waveAt(s, base, i, o);
+    const __m128 d0 = _mm_sub_ps(v.at, shifted.at);
+    const __m128 d1 = _mm_sub_ps(v.next, shifted.next);
+    return _mm_add_ps(CInterpolation(u).mix(d0, d1), dc);
+}
+
+inline __m128 triLanes(const float* p, __m128i base, __m128i i, __m128i u) {
+    const __m128i half = _mm_set1_epi32(SynthTables::kWaveSize / 2);
+    const CTablePairs v = CInterpolation::waveAt(p, base, i, _mm_setzero_si128());
+    const CTablePairs opposite = CInterpolation::waveAt(p, base, i, half);
+    const __m128 e0 = _mm_sub_ps(v.at, opposite.at);
+    const __m128 e1 = _mm_sub_ps(v.next, opposite.next);
+    return _mm_mul_ps(CInterpolation(u).mix(e0, e1), _mm_set1_ps(0.5f));
+}
+
+// The waves of a run whose wavetable (band[k] values on from the first table) and pulse width
+// (offset[k], dc[k]) may change from sample k to the next.
+inline __m128i lanesAt(const int32_t* values, int k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k));
+}
+
+struct CSawRun {
     const float* s;
-    float operator()(int32_t i, int32_t u) const { return COscillator::sawAt(s, i, u); }
-    __m128 operator()(__m128i i, __m128i u) const {
-        const CTablePairs v = CInterpolation::waveAt(s, i);
-        return CInterpolation(u).mix(v.at, v.next);
+    const int32_t* band;
+    float operator()(int k, int32_t i, int32_t u) const {
+        return COscillator::sawAt(s + band[k], i, u);
+    }
+    __m128 operator()(int k, __m128i i, __m128i u) const {
+        return sawLanes(s, lanesAt(band, k), i, u);
     }
 };
 
-struct CPulseWave {
+struct CPulseRun {
     const float* s;
+    const int32_t* band;
+    const int32_t* offset;
+    const float* dc;
+    float operator()(int k, int32_t i, int32_t u) const {
+        return COscillator::pulseAt(s + band[k], offset[k], dc[k], i, u);
+    }
+    __m128 operator()(int k, __m128i i, __m128i u) const {
+        return pulseLanes(s, lanesAt(band, k), lanesAt(offset, k), _mm_loadu_ps(dc + k), i, u);
+    }
+};
+
+struct CSteadyPulseRun {
+    const float* s;
+    const int32_t* band;
     int32_t o;
     float dc;
-    float operator()(int32_t i, int32_t u) const { return COscillator::pulseAt(s, o, dc, i, u); }
-    __m128 operator()(__m128i i, __m128i u) const {
-        const CTablePairs v = CInterpolation::waveAt(s, i);
-        const CTablePairs shifted = CInterpolation::waveAt(s, i, o);
-        const __m128 d0 = _mm_sub_ps(v.at, shifted.at);
-        const __m128 d1 = _mm_sub_ps(v.next, shifted.next);
-        return _mm_add_ps(CInterpolation(u).mix(d0, d1), _mm_set1_ps(dc));
+    float operator()(int k, int32_t i, int32_t u) const {
+        return COscillator::pulseAt(s + band[k], o, dc, i, u);
+    }
+    __m128 operator()(int k, __m128i i, __m128i u) const {
+        return pulseLanes(s, lanesAt(band, k), _mm_set1_epi32(o), _mm_set1_ps(dc), i, u);
     }
 };
 
-struct CTriWave {
+struct CTriRun {
     const float* p;
-    float operator()(int32_t i, int32_t u) const { return COscillator::triAt(p, i, u); }
-    __m128 operator()(__m128i i, __m128i u) const {
-        const CTablePairs v = CInterpolation::waveAt(p, i);
-        const CTablePairs opposite = CInterpolation::waveAt(p, i, SynthTables::kWaveSize / 2);
-        const __m128 e0 = _mm_sub_ps(v.at, opposite.at);
-        const __m128 e1 = _mm_sub_ps(v.next, opposite.next);
-        return _mm_mul_ps(CInterpolation(u).mix(e0, e1), _mm_set1_ps(0.5f));
+    const int32_t* band;
+    float operator()(int k, int32_t i, int32_t u) const {
+        return COscillator::triAt(p + band[k], i, u);
+    }
+    __m128 operator()(int k, __m128i i, __m128i u) const {
+        return triLanes(p, lanesAt(band, k), i, u);
     }
 };
 
-struct CSineWave {
+struct CSineRun {
     const float* s;
-    float operator()(int32_t i, int32_t u) const { return COscillator::sineAt(s, i, u); }
-    __m128 operator()(__m128i i, __m128i u) const {
+    float operator()(int, int32_t i, int32_t u) const { return COscillator::sineAt(s, i, u); }
+    __m128 operator()(int, __m128i i, __m128i u) const {
         const __m128i j = _mm_add_epi32(_mm_slli_epi32(i, 4), _mm_srli_epi32(u, 12));
         const CTablePairs v(s, j, SynthFixedTables::kFineSize - 1);
         return CInterpolation(u).mix(v.at, v.next);
     }
 };
+
+// out[k] = wave(k, step, fraction) of phase[k]: four samples at a time, then one at a time.
+template <typename Wave>
+void renderRunPhases(float* out, const uint32_t* phase, int n, const Wave& wave) {
+    const __m128i fractionMask = _mm_set1_epi32(0xFFFF);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(phase + k));
+        const __m128i index = _mm_srli_epi32(p, COscillator::kFractionBits);
+        const __m128i fraction = _mm_and_si128(p, fractionMask);
+        _mm_storeu_ps(out + k, wave(k, index, fraction));
+    }
+    for (; k < n; ++k)
+        out[k] = wave(k, static_cast<int32_t>(phase[k] >> COscillator::kFractionBits),
+                      static_cast<int32_t>(phase[k] & 0xFFFF));
+}
 
 } // namespace
 
@@ -213,4 +277,256 @@ void COscillator::advancePhaseBy(uint32_t phase, uint32_t step, int n) {
     wrapped = samples == static_cast<uint64_t>(n);
     wrapOvershoot = static_cast<int32_t>(uint64_t{phase} + samples * step - periods);
     wrapStep = step;
+}
+
+// The arrays of one oscillator over a run: its 12.16 step and wavetable (as the offset of its
+// pair from the first) of every sample, its pulse width's offset and DC, its phase before every
+// sample and after the last, whether the sample wrapped, and how many did.
+struct COscillator::RunScratch {
+    uint32_t step[kMaxRun];
+    int32_t band[kMaxRun];
+    int32_t offset[kMaxRun];
+    float dc[kMaxRun];
+    uint32_t phase[kMaxRun + 1];
+    uint8_t wrapped[kMaxRun];
+    int wraps;
+};
+
+// Each sample's step and wavetable from its pitch, as setPitch takes them, and its pulse
+// width's offset and DC, as setPulseWidth. False when a step reaches a whole period, which
+// renders sample by sample.
+bool COscillator::takeRunSteps(const RunInput& input, RunScratch& a, int n) const {
+    const int32_t* pitch = input.pitch;
+    int32_t last = -1;
+    uint32_t step = 0;
+    int32_t band = 0;
+    uint32_t steps = 0; // every step or'ed: at least a period where its top bits are set
+    auto take = [&](int k) {
+        last = pitch[k];
+        const int32_t c =
+            last < 0 ? 0 : (last > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : last);
+        step = tables->pitchPhaseStep[c];
+        band = tables->pitchWaveOffset[c];
+        steps |= step;
+        a.step[k] = step;
+        a.band[k] = band;
+    };
+    // Four samples at a time: where all four keep the pitch before them, their step and table
+    // are those of that sample.
+    take(0);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pitch + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, _mm_set1_epi32(last))) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(a.step + k),
+                             _mm_set1_epi32(static_cast<int32_t>(step)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(a.band + k), _mm_set1_epi32(band));
+            continue;
+        }
+        for (int l = 0; l < 4; ++l)
+            take(k + l);
+    }
+    for (; k < n; ++k)
+        take(k);
+    if (input.pulseWidth != nullptr && wave == kPulse) {
+        for (int k = 0; k < n; ++k) {
+            const int32_t w = input.pulseWidth[k];
+            const int s = (w < 0 ? 0 : (w > 65535 ? 65535 : w)) >> 4;
+            a.offset[k] = fixed->pulseOffsetTable[s];
+            a.dc[k] = fixed->pulseDcTable[s];
+        }
+    }
+    return steps >> kPhaseBits == 0;
+}
+
+namespace {
+
+// Wraps of four samples (lanes set where the phase after a sample lies below the phase before
+// it) as one byte per sample at out and a 4-bit mask.
+inline int storeWraps(__m128i wrapLanes, uint8_t* out) {
+    const __m128i words = _mm_packs_epi32(wrapLanes, wrapLanes);
+    const __m128i bytes = _mm_packs_epi16(words, words);
+    const auto four = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes)) & 0x01010101u;
+    std::memcpy(out, &four, sizeof four);
+    return _mm_movemask_ps(_mm_castsi128_ps(wrapLanes));
+}
+
+constexpr int kWrapsOfMask[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
+} // namespace
+
+// The phase of every sample of a run that follows no link: each sample adds its step within one
+// period, which is advancePhase's fraction carry and index step in one sum, so the phases are
+// the prefix sums of the steps modulo a period; four at a time, then one at a time. A sample
+// wraps where its phase after lies below the phase before.
+void COscillator::advanceOverRun(RunScratch& a, int n) const {
+    auto p = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
+    const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(kPhaseMask));
+    __m128i sum = _mm_set1_epi32(static_cast<int32_t>(p)); // unmasked, modulo 2^32
+    __m128i before = _mm_set1_epi32(static_cast<int32_t>(p));
+    a.phase[0] = p;
+    int wraps = 0; // a local: the byte stores could alias a's members
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.step + k));
+        steps = _mm_add_epi32(steps, _mm_slli_si128(steps, 4));
+        steps = _mm_add_epi32(steps, _mm_slli_si128(steps, 8));
+        const __m128i after = _mm_add_epi32(_mm_shuffle_epi32(sum, _MM_SHUFFLE(3, 3, 3, 3)), steps);
+        sum = after;
+        const __m128i phases = _mm_and_si128(after, mask);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a.phase + k + 1), phases);
+        // The phases before the four samples: the last one of the previous four, then these.
+        const __m128i previous =
+            _mm_or_si128(_mm_slli_si128(phases, 4), _mm_srli_si128(before, 12));
+        before = phases;
+        wraps += kWrapsOfMask[storeWraps(_mm_cmplt_epi32(phases, previous), a.wrapped + k)];
+    }
+    p = a.phase[k];
+    for (; k < n; ++k) {
+        const uint32_t next = p + a.step[k];
+        const auto wrapped = static_cast<uint8_t>(next >> kPhaseBits);
+        a.wrapped[k] = wrapped;
+        wraps += wrapped;
+        p = next & kPhaseMask;
+        a.phase[k + 1] = p;
+    }
+    a.wraps = wraps;
+}
+
+// The phase of every sample of a run that follows master (whose arrays are m): a sample in
+// which the master has wrapped restarts as restartFrom does. The master renders before this
+// oscillator in each sample (sameSample) or after it, when this sees its wrap of the sample
+// before.
+void COscillator::followOverRun(const COscillator& master, const RunScratch& m, bool sameSample,
+                                RunScratch& a, int n) const {
+    auto p = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
+    int wraps = 0;
+    for (int k = 0; k < n; ++k) {
+        a.phase[k] = p;
+        bool masterWrapped = false;
+        int64_t overshoot = 0;
+        int64_t masterStep = 0;
+        if (sameSample) {
+            masterWrapped = m.wrapped[k] != 0;
+            overshoot = m.phase[k + 1];
+            masterStep = m.step[k];
+        } else if (k == 0) {
+            masterWrapped = master.wrapped;
+            overshoot = master.wrapOvershoot;
+            masterStep = master.wrapStep;
+        } else {
+            masterWrapped = m.wrapped[k - 1] != 0;
+            overshoot = m.phase[k];
+            masterStep = m.step[k - 1];
+        }
+        if (masterWrapped) {
+            int64_t restarted = 0;
+            if (masterStep > 0)
+                restarted = overshoot * int64_t{a.step[k]} / masterStep;
+            p = static_cast<uint32_t>(restarted & kPhaseMask);
+            a.wrapped[k] = 0;
+        } else {
+            const uint32_t next = p + a.step[k];
+            const auto wrapped = static_cast<uint8_t>(next >> kPhaseBits);
+            a.wrapped[k] = wrapped;
+            wraps += wrapped;
+            p = next & kPhaseMask;
+        }
+    }
+    a.phase[n] = p;
+    a.wraps = wraps;
+}
+
+// The waves from the run's arrays (none where out is null), the noise clocked at every wrap,
+// and the state the last sample leaves.
+void COscillator::renderOverRun(const RunInput& input, const RunScratch& a, float* out, int n) {
+    const float* saws = tables->sawTables[0];
+    uint32_t r = noiseRegister;
+    switch (out == nullptr ? -1 : wave) {
+    case kSaw:
+        renderRunPhases(out, a.phase, n, CSawRun{saws, a.band});
+        break;
+    case kPulse:
+        if (input.pulseWidth != nullptr)
+            renderRunPhases(out, a.phase, n, CPulseRun{saws, a.band, a.offset, a.dc});
+        else
+            renderRunPhases(out, a.phase, n, CSteadyPulseRun{saws, a.band, pulseOffset, pulseDc});
+        break;
+    case kTri:
+        renderRunPhases(out, a.phase, n, CTriRun{tables->parabolaTables[0], a.band});
+        break;
+    case kSine:
+        renderRunPhases(out, a.phase, n, CSineRun{fixed->sine65536});
+        break;
+    case kNoise:
+        for (int k = 0; k < n; ++k) {
+            out[k] = fixed->bipolarRamp[noise_register::outputByte(r) * 256];
+            r = a.wrapped[k] != 0 ? noise_register::clock(r) : r;
+        }
+        break;
+    default:
+        break;
+    }
+    if (wave != kNoise || out == nullptr)
+        for (int w = 0; w < a.wraps; ++w)
+            r = noise_register::clock(r);
+    noiseRegister = r;
+    // Only a wrap in the last sample is seen after the run (the overshoot and step with it).
+    wrapped = a.wrapped[n - 1] != 0;
+    if (wrapped) {
+        wrapOvershoot = static_cast<int32_t>(a.phase[n]);
+        wrapStep = a.step[n - 1];
+    }
+    phaseIndex = static_cast<int32_t>(a.phase[n] >> kFractionBits);
+    phaseFraction = static_cast<int32_t>(a.phase[n] & 0xFFFF);
+    setPitch(input.pitch[n - 1]);
+    if (input.pulseWidth != nullptr)
+        setPulseWidth(input.pulseWidth[n - 1]);
+}
+
+void COscillator::renderGroup(COscillator* group, int count, const RunInput* input,
+                              float* const* out, int n) {
+    constexpr int kMaxGroup = 3;
+    RunScratch scratch[kMaxGroup];
+    bool arraysFit = n > 0 && count <= kMaxGroup;
+    for (int j = 0; j < count && arraysFit; ++j)
+        arraysFit = group[j].takeRunSteps(input[j], scratch[j], n);
+    // The phases in an order in which each follower comes after its master; a ring in which
+    // every oscillator follows has none, and renders sample by sample.
+    bool done[kMaxGroup] = {};
+    for (int pass = 0; pass < count && arraysFit; ++pass) {
+        for (int j = 0; j < count; ++j) {
+            const COscillator& osc = group[j];
+            if (done[j])
+                continue;
+            if (!osc.followsLink()) {
+                osc.advanceOverRun(scratch[j], n);
+                done[j] = true;
+                continue;
+            }
+            const auto m = static_cast<int>(osc.link - group);
+            if (m >= 0 && m < count && m != j && done[m]) {
+                osc.followOverRun(*osc.link, scratch[m], m < j, scratch[j], n);
+                done[j] = true;
+            }
+        }
+    }
+    for (int j = 0; j < count && arraysFit; ++j)
+        arraysFit = done[j];
+    if (!arraysFit) {
+        for (int k = 0; k < n; ++k) {
+            for (int j = 0; j < count; ++j)
+                if (input[j].pulseWidth != nullptr)
+                    group[j].setPulseWidth(input[j].pulseWidth[k]);
+            for (int j = 0; j < count; ++j) {
+                group[j].setPitch(input[j].pitch[k]);
+                const float sample = group[j].render();
+                if (out[j] != nullptr)
+                    out[j][k] = sample;
+            }
+        }
+        return;
+    }
+    for (int j = 0; j < count; ++j)
+        group[j].renderOverRun(input[j], scratch[j], out[j], n);
 }

@@ -17,6 +17,14 @@ public:
     static constexpr int kFractionBits = 16; // phase: 12-bit index . 16-bit fraction
     // The weight of one fraction step: u * kFractionWeight is exactly u / 65536.
     static constexpr float kFractionWeight = 1.0f / 65536.0f;
+    static constexpr int kMaxRun = 256; // longest run renderGroup takes
+
+    // One oscillator's settings for every sample of a run: pitch in cents and, unless null,
+    // the pulse width.
+    struct RunInput {
+        const int32_t* pitch;
+        const int32_t* pulseWidth;
+    };
 
     // Reads the tables of set, which must outlive the oscillator or its next setTables.
     explicit COscillator(const SynthTables& set);
@@ -49,6 +57,13 @@ public:
     bool steadyRun(SteadyWave& wave, uint32_t& phase, uint32_t& step) const;
     void finishSteadyRun(int n);
 
+    // Renders group[0 .. count) over n samples (at most kMaxRun), each oscillator j from
+    // input[j] into out[j]: exactly as n rounds of setPulseWidth and setPitch for every
+    // oscillator, then render() for each in group order. Links point within the group; an
+    // oscillator whose out[j] is null moves on without its samples.
+    static void renderGroup(COscillator* group, int count, const RunInput* input, float* const* out,
+                            int n);
+
     // The interpolated waves at table step i, fraction u.
     static float sawAt(const float* s, int32_t i, int32_t u);
     static float pulseAt(const float* s, int32_t o, float dc, int32_t i, int32_t u);
@@ -68,6 +83,12 @@ private:
     void advancePhase();
     void advancePhaseBy(uint32_t phase, uint32_t step, int n);
     void restartFrom(const COscillator& master);
+    struct RunScratch;
+    bool takeRunSteps(const RunInput& input, RunScratch& a, int n) const;
+    void advanceOverRun(RunScratch& a, int n) const;
+    void followOverRun(const COscillator& master, const RunScratch& m, bool sameSample,
+                       RunScratch& a, int n) const;
+    void renderOverRun(const RunInput& input, const RunScratch& a, float* out, int n);
 
     int32_t wave = kSaw;
     int32_t pulseWidth = 32768;

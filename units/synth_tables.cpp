@@ -106,6 +106,19 @@ void buildWavetables(SynthTables& set) {
         set.bandTableIndex[filledKeys] = n - 1;
 }
 
+// Each pitch's phase step as one 12.16 number and its wavetable pair as an offset, for runs that
+// read them sample by sample.
+void buildPitchSteps(SynthTables& set) {
+    for (int c = 0; c < SynthTables::kPitchCount; ++c) {
+        const auto whole = static_cast<uint32_t>(set.pitchIncrement[c]);
+        const auto fraction = static_cast<uint32_t>(set.pitchIncrementFraction[c]);
+        const bool withinPeriod = whole < SynthTables::kWaveSize && fraction <= 0xFFFF;
+        set.pitchPhaseStep[c] =
+            withinPeriod ? (whole << 16) + fraction : SynthTables::kStepBeyondPeriod;
+        set.pitchWaveOffset[c] = set.bandTableIndex[set.pitchBandKey[c]] * SynthTables::kWaveSize;
+    }
+}
+
 // Builds a set for rate, which usableRate has brought into range.
 std::unique_ptr<SynthTables> buildSet(float rate, const SynthFixedTables& fixed) {
     // Plain new: the arrays are all written below, so zero-filling 5 MB first would be waste.
@@ -114,6 +127,7 @@ std::unique_ptr<SynthTables> buildSet(float rate, const SynthFixedTables& fixed)
     set->fixedTables = &fixed;
     buildPitchTables(*set);
     buildWavetables(*set);
+    buildPitchSteps(*set);
     return set;
 }
 

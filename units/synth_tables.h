@@ -57,11 +57,16 @@ struct SynthTables {
     const SynthFixedTables* fixedTables = nullptr;
     int32_t bandTableCount = 0; // valid pairs in sawTables/parabolaTables
 
-    float pitchFrequency[kPitchCount];               // 6.875 * 2^(c/1200) Hz
-    int32_t pitchIncrement[kPitchCount];             // whole phase steps per sample
-    int32_t pitchIncrementFraction[kPitchCount];     // 16-bit fraction of the phase step
-    int32_t pitchBandKey[kPitchCount];               // trunc(2 * frequency), half-hertz
-    int32_t bandTableIndex[kBandKeyCount];           // half-hertz key -> wavetable pair
+    float pitchFrequency[kPitchCount];           // 6.875 * 2^(c/1200) Hz
+    int32_t pitchIncrement[kPitchCount];         // whole phase steps per sample
+    int32_t pitchIncrementFraction[kPitchCount]; // 16-bit fraction of the phase step
+    int32_t pitchBandKey[kPitchCount];           // trunc(2 * frequency), half-hertz
+    int32_t bandTableIndex[kBandKeyCount];       // half-hertz key -> wavetable pair
+    // The same per pitch: the 12.16 phase step (kStepBeyondPeriod where it reaches a whole
+    // period) and the offset of the wavetable pair from the first.
+    static constexpr uint32_t kStepBeyondPeriod = 0xFFFFFFFFu;
+    uint32_t pitchPhaseStep[kPitchCount];
+    int32_t pitchWaveOffset[kPitchCount];
     float sawTables[kMaxBandTables][kWaveSize];      // falling sawtooth, table 0 peaks at +-1
     float parabolaTables[kMaxBandTables][kWaveSize]; // -1 at k = 0, +1 at k = 2048 (table 0)
 };

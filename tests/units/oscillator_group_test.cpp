@@ -1,0 +1,255 @@
+// COscillator::renderGroup against the same group rendered sample by sample (setPulseWidth,
+// setPitch, render): every sample bit for bit, and the state each run leaves.
+#include "units/oscillator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kGroup = 3;
+constexpr int kMaxPitch = SynthTables::kMaxPitch;
+
+// A pitch or pulse width of oscillator j at sample k of the whole test.
+using Pattern = std::function<int32_t(int j, int k)>;
+
+struct GroupCase {
+    std::string name;
+    float rate;
+    int waves[kGroup];
+    bool sync[kGroup];
+    Pattern pitch;
+    Pattern pulseWidth; // empty: the pulse widths stay as set before
+    bool silentSecond;  // oscillator 1 renders without its samples
+};
+
+// A deterministic walk of pseudo-random values in lo .. hi.
+int32_t scattered(int j, int k, int32_t lo, int32_t hi) {
+    uint32_t x = static_cast<uint32_t>(k) * 2654435761u + static_cast<uint32_t>(j) * 40503u;
+    x ^= x >> 13;
+    x *= 0x5bd1e995u;
+    x ^= x >> 15;
+    return lo + static_cast<int32_t>(x % static_cast<uint32_t>(hi - lo + 1));
+}
+
+struct Ring {
+    COscillator osc[kGroup];
+    explicit Ring(const SynthTables& set, const GroupCase& c)
+        : osc{COscillator(set), COscillator(set), COscillator(set)} {
+        // The voice's ring: each oscillator follows the one before it.
+        osc[0].setLink(&osc[2]);
+        osc[1].setLink(&osc[0]);
+        osc[2].setLink(&osc[1]);
+        for (int j = 0; j < kGroup; ++j) {
+            osc[j].setWave(c.waves[j]);
+            osc[j].setSync(c.sync[j]);
+            osc[j].setPulseWidth(20000 + 10000 * j);
+        }
+    }
+};
+
+uint32_t bitsOf(float x) {
+    uint32_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+void expectSameState(const COscillator& a, const COscillator& b, int j, int k) {
+    EXPECT_EQ(a.getPhaseIndex(), b.getPhaseIndex()) << "oscillator " << j << " sample " << k;
+    EXPECT_EQ(a.getPhaseFraction(), b.getPhaseFraction()) << "oscillator " << j << " sample " << k;
+    EXPECT_EQ(a.getNoiseRegister(), b.getNoiseRegister()) << "oscillator " << j << " sample " << k;
+    EXPECT_EQ(a.getPitch(), b.getPitch()) << "oscillator " << j << " sample " << k;
+    EXPECT_EQ(a.getPulseWidth(), b.getPulseWidth()) << "oscillator " << j << " sample " << k;
+}
+
+class OscillatorGroup : public testing::TestWithParam<GroupCase> {};
+
+TEST_P(OscillatorGroup, RendersAsSampleBySample) {
+    const GroupCase& c = GetParam();
+    const CSynthTablesHandle set(c.rate);
+    Ring byRun(*set, c);
+    Ring bySample(*set, c);
+    // Runs of many lengths one after the other, so that each starts where the last left the
+    // phases, the noise and the last wrap.
+    const int lengths[] = {1, 3, 4, 7, 130, 2, 256, 5, 64, 129, 8, 33, 256, 1, 130};
+    int k0 = 0;
+    for (const int n : lengths) {
+        std::vector<int32_t> pitch[kGroup];
+        std::vector<int32_t> width[kGroup];
+        std::vector<float> out[kGroup];
+        COscillator::RunInput input[kGroup];
+        float* outs[kGroup];
+        for (int j = 0; j < kGroup; ++j) {
+            for (int k = 0; k < n; ++k) {
+                pitch[j].push_back(c.pitch(j, k0 + k));
+                if (c.pulseWidth)
+                    width[j].push_back(c.pulseWidth(j, k0 + k));
+            }
+            out[j].assign(n, 0.0f);
+            input[j] = {pitch[j].data(), c.pulseWidth ? width[j].data() : nullptr};
+            outs[j] = c.silentSecond && j == 1 ? nullptr : out[j].data();
+        }
+        COscillator::renderGroup(byRun.osc, kGroup, input, outs, n);
+        for (int k = 0; k < n; ++k) {
+            for (int j = 0; j < kGroup; ++j)
+                if (c.pulseWidth)
+                    bySample.osc[j].setPulseWidth(width[j][k]);
+            for (int j = 0; j < kGroup; ++j) {
+                bySample.osc[j].setPitch(pitch[j][k]);
+                const float expected = bySample.osc[j].render();
+                if (outs[j] != nullptr) {
+                    ASSERT_EQ(bitsOf(out[j][k]), bitsOf(expected))
+                        << "oscillator " << j << " sample " << k0 + k;
+                }
+            }
+        }
+        for (int j = 0; j < kGroup; ++j)
+            expectSameState(byRun.osc[j], bySample.osc[j], j, k0 + n);
+        k0 += n;
+    }
+}
+
+const int kSaw = COscillator::kSaw;
+const int kPulse = COscillator::kPulse;
+const int kTri = COscillator::kTri;
+const int kSine = COscillator::kSine;
+const int kNoise = COscillator::kNoise;
+
+int32_t vibrato(int j, int k) {
+    return 6000 + 700 * j + (k / 37) % 9 - 4;
+}
+int32_t sweepAcrossBands(int j, int k) {
+    return (300 + 97 * k + 1500 * j) % (kMaxPitch + 1);
+}
+int32_t jumps(int j, int k) {
+    return ((k + j) / 3) % 2 == 0 ? 0 : kMaxPitch;
+}
+int32_t everywhere(int j, int k) {
+    return scattered(j, k, -300, kMaxPitch + 300); // clamped by the oscillator
+}
+int32_t belowRange(int, int) {
+    return -1;
+}
+int32_t aboveRange(int, int) {
+    return kMaxPitch + 1;
+}
+int32_t fastLast(int j, int k) {
+    return j == 2 ? scattered(j, k, 11000, kMaxPitch) : 5000 + 800 * j;
+}
+int32_t atZero(int, int) {
+    return 0;
+}
+int32_t atTop(int, int) {
+    return kMaxPitch;
+}
+int32_t ringPitches(int j, int) {
+    const int32_t p[kGroup] = {7950, 6000, 7200};
+    return p[j];
+}
+int32_t syncSweep(int j, int k) {
+    return j == 0 ? 5000 + (k % 400) * 10 : 4200 + 1900 * j;
+}
+int32_t widthEdges(int j, int k) {
+    const int32_t w[] = {0, 15, 16, 65535, 65520, 32768, -40, 70000};
+    return w[(k + 3 * j) % 8];
+}
+int32_t widthSweep(int j, int k) {
+    return (k * 251 + j * 9000) % 65536;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OscillatorGroup,
+    testing::Values(
+        GroupCase{"SawTriSineVibrato", 44100.0f, {kSaw, kTri, kSine}, {}, vibrato, {}, false},
+        GroupCase{"PulseNoiseSawAcrossBands",
+                  44100.0f,
+                  {kPulse, kNoise, kSaw},
+                  {},
+                  sweepAcrossBands,
+                  {},
+                  false},
+        GroupCase{"JumpsBetweenZeroAndTop", 44100.0f, {kSaw, kPulse, kTri}, {}, jumps, {}, false},
+        GroupCase{"ScatteredPitchesAllWaves",
+                  48000.0f,
+                  {kSine, kNoise, kPulse},
+                  {},
+                  everywhere,
+                  widthSweep,
+                  false},
+        GroupCase{"PitchZero", 44100.0f, {kSaw, kNoise, kTri}, {}, atZero, {}, false},
+        GroupCase{"PitchBelowRange", 44100.0f, {kSaw, kPulse, kTri}, {}, belowRange, {}, false},
+        GroupCase{"PitchAboveRange", 44100.0f, {kSaw, kNoise, kSine}, {}, aboveRange, {}, false},
+        GroupCase{"PitchTop", 44100.0f, {kPulse, kNoise, kSine}, {}, atTop, widthEdges, false},
+        GroupCase{
+            "PulseWidthEdges", 44100.0f, {kPulse, kPulse, kPulse}, {}, vibrato, widthEdges, false},
+        GroupCase{"PulseWidthSweep",
+                  96000.0f,
+                  {kPulse, kSaw, kPulse},
+                  {},
+                  sweepAcrossBands,
+                  widthSweep,
+                  false},
+        GroupCase{"FirstFollowsLastOneSampleLater",
+                  44100.0f,
+                  {kSaw, kSaw, kTri},
+                  {true, false, false},
+                  ringPitches,
+                  {},
+                  false},
+        GroupCase{"FirstFollowsAFastLast",
+                  44100.0f,
+                  {kSaw, kSine, kNoise},
+                  {true, false, false},
+                  fastLast,
+                  {},
+                  false},
+        GroupCase{"SecondFollowsFirstInTheSameSample",
+                  44100.0f,
+                  {kSaw, kPulse, kSaw},
+                  {false, true, false},
+                  syncSweep,
+                  widthSweep,
+                  false},
+        GroupCase{"ChainOfFollowers",
+                  44100.0f,
+                  {kTri, kNoise, kSine},
+                  {false, true, true},
+                  syncSweep,
+                  {},
+                  false},
+        GroupCase{"FollowersAtScatteredPitches",
+                  44100.0f,
+                  {kNoise, kSaw, kNoise},
+                  {true, false, true},
+                  everywhere,
+                  {},
+                  false},
+        GroupCase{"EveryOscillatorFollows",
+                  44100.0f,
+                  {kSaw, kTri, kNoise},
+                  {true, true, true},
+                  ringPitches,
+                  {},
+                  false},
+        GroupCase{"StepsBeyondAPeriodAt22050",
+                  22050.0f,
+                  {kNoise, kSaw, kPulse},
+                  {false, true, false},
+                  jumps,
+                  widthEdges,
+                  false},
+        GroupCase{"SilentOscillatorMovesOn",
+                  44100.0f,
+                  {kSaw, kNoise, kSaw},
+                  {false, false, true},
+                  sweepAcrossBands,
+                  {},
+                  true}),
+    [](const testing::TestParamInfo<GroupCase>& info) { return info.param.name; });
+
+} // namespace
