@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include <emmintrin.h>
 
 class CEnvelope {
 public:
@@ -34,6 +37,10 @@ private:
     // Samples k.. of the stage already entered, while it lasts, with the level kept in a
     // register: the steps process() takes there, without its dispatch. kWrite: into out.
     template <bool kWrite> void runStage(float* out, int& k, int n);
+    // The falling stage's samples k.. from level v, v = v - step each, until the stage ends at
+    // floor (and goes to endStage) or the run does.
+    template <bool kWrite>
+    void fall(float* out, int& k, int n, float& v, float floor, int32_t endStage);
     template <bool kWrite> void runSamples(float* out, int n);
     int32_t samplesFor(float seconds) const;
     void deriveCounts();
@@ -137,6 +144,70 @@ inline bool CEnvelope::isSteady() const {
     return stage != kAttack && stage != kHold && stage != kDecay && stage != kRelease;
 }
 
+// Four samples of a falling stage at once. Within the binade [b, 2b) of a level v, whose levels
+// lie u = b / 2^23 apart, v - step rounds to v less the step rounded to a multiple of u: the same
+// fall D for every level of the binade while v - step stays in it, unless the step lies halfway
+// between two multiples (round-half-even then alternates with the level's last bit). D is
+// v - (v - step), exact; the levels v - u and v agree on it exactly where there is no tie. Then
+// lane i is v - i * D, each product and difference exact, as long as the fourth is at least
+// 2u above b (so that every step of the four, and the one from v - u, ends in the binade).
+struct CFallingFours {
+    bool valid = false;
+    float bound = 0.0f; // the lowest fourth lane the fall holds for
+    __m128 falls;       // D, 2D, 3D, 4D
+    float fourFalls = 0.0f;
+
+    CFallingFours(float v, float step) {
+        if (!(v >= 0x1p-100f)) // far above the denormals, so that u is a normal float
+            return;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        const uint32_t binadeBits = bits & 0x7F800000u;
+        float b = 0.0f;
+        std::memcpy(&b, &binadeBits, sizeof b);
+        const float u = b * 0x1p-23f;
+        const float fall = v - (v - step);
+        const float below = v - u;
+        if (fall != below - (below - step))
+            return;
+        valid = true;
+        bound = b + 2.0f * u;
+        falls = _mm_setr_ps(fall, 2.0f * fall, 3.0f * fall, 4.0f * fall);
+        fourFalls = 4.0f * fall;
+    }
+};
+
+template <bool kWrite>
+inline void CEnvelope::fall(float* out, int& k, int n, float& v, float floor, int32_t endStage) {
+    const int32_t falling = stage;
+    while (k < n && stage == falling) {
+        if (k + 4 <= n) {
+            const CFallingFours fours(v, step);
+            if (fours.valid) {
+                for (; k + 4 <= n; k += 4) {
+                    const float fourth = v - fours.fourFalls;
+                    if (!(fourth >= fours.bound && fourth > floor))
+                        break;
+                    if constexpr (kWrite)
+                        _mm_storeu_ps(out + k, _mm_sub_ps(_mm_set1_ps(v), fours.falls));
+                    v = fourth;
+                }
+                if (k == n)
+                    break;
+            }
+        }
+        // One step: into the next binade, at a tie, at the end of the stage or of the run.
+        v = v - step;
+        if (v <= floor) {
+            v = floor;
+            stage = endStage;
+        }
+        if constexpr (kWrite)
+            out[k] = v;
+        ++k;
+    }
+}
+
 template <bool kWrite> inline void CEnvelope::runStage(float* out, int& k, int n) {
     float v = level;
     switch (stage) {
@@ -162,26 +233,10 @@ template <bool kWrite> inline void CEnvelope::runStage(float* out, int& k, int n
         v = 1.0f;
         break;
     case kDecay:
-        for (; k < n && stage == kDecay; ++k) {
-            v = v - step;
-            if (v <= sustain) {
-                v = sustain;
-                stage = kSustain;
-            }
-            if constexpr (kWrite)
-                out[k] = v;
-        }
+        fall<kWrite>(out, k, n, v, sustain, kSustain);
         break;
     case kRelease:
-        for (; k < n && stage == kRelease; ++k) {
-            v = v - step;
-            if (v <= 0.0f) {
-                v = 0.0f;
-                stage = kIdle;
-            }
-            if constexpr (kWrite)
-                out[k] = v;
-        }
+        fall<kWrite>(out, k, n, v, 0.0f, kIdle);
         break;
     default:
         return;

@@ -218,3 +218,55 @@ TEST(Envelope, RunsMatchProcessSampleBySample) {
         }
     }
 }
+
+// A falling stage takes four samples at once where the step rounds alike for every level of a
+// binade. Where the step lies halfway between two levels of a binade (its lowest j mantissa bits
+// are binary 10...0, and the levels lie 2^j of the step's units apart), the rounding goes by the
+// level's last bit: releases through such binades, from sustain levels with odd last bits.
+TEST(Envelope, FallsInFoursMatchProcessWhereTheStepRoundsToATie) {
+    for (int j = 3; j <= 8; ++j) {
+        const uint32_t tieBits = 1u << (j - 1);
+        const uint32_t lowMask = (1u << j) - 1;
+        int rate = 1000;
+        for (; rate < 200000; ++rate) {
+            CEnvelope probe;
+            probe.setSampleRate(static_cast<float>(rate));
+            probe.setTimes(0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+            const float step = 1.0f / static_cast<float>(probe.getReleaseSamples());
+            uint32_t bits = 0;
+            std::memcpy(&bits, &step, sizeof bits);
+            if ((bits & lowMask) == tieBits)
+                break;
+        }
+        ASSERT_LT(rate, 200000) << j;
+        for (int level = 1; level < 64; ++level) {
+            float sustain = static_cast<float>(level) / 64.0f - 0.001f;
+            uint32_t bits = 0;
+            std::memcpy(&bits, &sustain, sizeof bits);
+            bits |= 1u;
+            std::memcpy(&sustain, &bits, sizeof bits);
+            CEnvelope reference, runs;
+            for (CEnvelope* env : {&reference, &runs}) {
+                env->setSampleRate(static_cast<float>(rate));
+                env->setTimes(0.0f, 0.0f, 0.0f, sustain, 1.0f);
+                env->noteOn();
+                while (env->getStage() != CEnvelope::kSustain)
+                    env->process();
+                env->noteOff();
+            }
+            float out[129];
+            for (int sample = 0; sample < rate + 129; sample += 129) {
+                const bool skipped = renderOrSkip(runs, out, sample, 129);
+                for (int k = 0; k < 129; ++k) {
+                    const float expected = reference.process();
+                    if (!skipped) {
+                        ASSERT_EQ(std::memcmp(&out[k], &expected, sizeof expected), 0)
+                            << "rate " << rate << " sustain " << sustain << " sample "
+                            << sample + k;
+                    }
+                }
+                ASSERT_EQ(std::memcmp(&runs, &reference, sizeof runs), 0) << sample;
+            }
+        }
+    }
+}
