@@ -484,21 +484,58 @@ void COscillator::renderOverRun(const RunInput& input, const RunScratch& a, floa
         setPulseWidth(input.pulseWidth[n - 1]);
 }
 
+namespace {
+
+// True when all n values equal the first.
+bool allEqual(const int32_t* values, int n) {
+    const __m128i first = _mm_set1_epi32(values[0]);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, first)) != 0xFFFF)
+            return false;
+    }
+    for (; k < n; ++k)
+        if (values[k] != values[0])
+            return false;
+    return true;
+}
+
+} // namespace
+
 void COscillator::renderGroup(COscillator* group, int count, const RunInput* input,
                               float* const* out, int n) {
     constexpr int kMaxGroup = 3;
-    RunScratch scratch[kMaxGroup];
     bool arraysFit = n > 0 && count <= kMaxGroup;
+    if (!arraysFit) {
+        renderGroupSampleBySample(group, count, input, out, n);
+        return;
+    }
+    // An oscillator that neither follows nor is followed, at one pitch and pulse width
+    // throughout, renders the run in one go.
+    bool followed[kMaxGroup] = {};
+    for (int j = 0; j < count; ++j) {
+        const auto m = static_cast<int>(group[j].link - group);
+        if (group[j].followsLink() && m >= 0 && m < count)
+            followed[m] = true;
+    }
+    bool steady[kMaxGroup] = {};
+    for (int j = 0; j < count; ++j)
+        steady[j] = !group[j].followsLink() && !followed[j] && input[j].pulseWidth == nullptr &&
+                    allEqual(input[j].pitch, n);
+    RunScratch scratch[kMaxGroup];
     for (int j = 0; j < count && arraysFit; ++j)
-        arraysFit = group[j].takeRunSteps(input[j], scratch[j], n);
+        arraysFit = steady[j] || group[j].takeRunSteps(input[j], scratch[j], n);
     // The phases in an order in which each follower comes after its master; a ring in which
     // every oscillator follows has none, and renders sample by sample.
     bool done[kMaxGroup] = {};
     for (int pass = 0; pass < count && arraysFit; ++pass) {
         for (int j = 0; j < count; ++j) {
             const COscillator& osc = group[j];
-            if (done[j])
+            if (done[j] || steady[j]) {
+                done[j] = true;
                 continue;
+            }
             if (!osc.followsLink()) {
                 osc.advanceOverRun(scratch[j], n);
                 done[j] = true;
@@ -514,19 +551,31 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
     for (int j = 0; j < count && arraysFit; ++j)
         arraysFit = done[j];
     if (!arraysFit) {
-        for (int k = 0; k < n; ++k) {
-            for (int j = 0; j < count; ++j)
-                if (input[j].pulseWidth != nullptr)
-                    group[j].setPulseWidth(input[j].pulseWidth[k]);
-            for (int j = 0; j < count; ++j) {
-                group[j].setPitch(input[j].pitch[k]);
-                const float sample = group[j].render();
-                if (out[j] != nullptr)
-                    out[j][k] = sample;
-            }
-        }
+        renderGroupSampleBySample(group, count, input, out, n);
         return;
     }
-    for (int j = 0; j < count; ++j)
-        group[j].renderOverRun(input[j], scratch[j], out[j], n);
+    for (int j = 0; j < count; ++j) {
+        if (steady[j]) {
+            float unheard[kMaxRun];
+            group[j].setPitch(input[j].pitch[0]);
+            group[j].renderBlock(out[j] != nullptr ? out[j] : unheard, n);
+        } else {
+            group[j].renderOverRun(input[j], scratch[j], out[j], n);
+        }
+    }
+}
+
+void COscillator::renderGroupSampleBySample(COscillator* group, int count, const RunInput* input,
+                                            float* const* out, int n) {
+    for (int k = 0; k < n; ++k) {
+        for (int j = 0; j < count; ++j)
+            if (input[j].pulseWidth != nullptr)
+                group[j].setPulseWidth(input[j].pulseWidth[k]);
+        for (int j = 0; j < count; ++j) {
+            group[j].setPitch(input[j].pitch[k]);
+            const float sample = group[j].render();
+            if (out[j] != nullptr)
+                out[j][k] = sample;
+        }
+    }
 }

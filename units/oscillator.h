@@ -84,6 +84,8 @@ private:
     void advancePhaseBy(uint32_t phase, uint32_t step, int n);
     void restartFrom(const COscillator& master);
     struct RunScratch;
+    static void renderGroupSampleBySample(COscillator* group, int count, const RunInput* input,
+                                          float* const* out, int n);
     bool takeRunSteps(const RunInput& input, RunScratch& a, int n) const;
     void advanceOverRun(RunScratch& a, int n) const;
     void followOverRun(const COscillator& master, const RunScratch& m, bool sameSample,
