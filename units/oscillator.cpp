@@ -19,16 +19,6 @@ void COscillator::setTables(const SynthTables& set) {
     setPitch(pitch);
 }
 
-void COscillator::setPitch(int cents) {
-    const int c = cents < 0 ? 0 : (cents > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : cents);
-    pitch = c;
-    increment = tables->pitchIncrement[c];
-    incrementFraction = tables->pitchIncrementFraction[c];
-    const int n = tables->bandTableIndex[tables->pitchBandKey[c]];
-    sawTable = tables->sawTables[n];
-    parabolaTable = tables->parabolaTables[n];
-}
-
 void COscillator::setWave(int value) {
     wave = value < kSaw ? kSaw : (value > kNoise ? kNoise : value);
 }

@@ -175,6 +175,17 @@ inline float COscillator::waveValue() const {
     }
 }
 
+// Inline: pitch modulation sets it every sample, in loops that keep a filter in registers.
+inline void COscillator::setPitch(int cents) {
+    const int c = cents < 0 ? 0 : (cents > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : cents);
+    pitch = c;
+    increment = tables->pitchIncrement[c];
+    incrementFraction = tables->pitchIncrementFraction[c];
+    const int n = tables->bandTableIndex[tables->pitchBandKey[c]];
+    sawTable = tables->sawTables[n];
+    parabolaTable = tables->parabolaTables[n];
+}
+
 // Inline: pulse-width modulation sets it every sample.
 inline void COscillator::setPulseWidth(int width) {
     pulseWidth = width < 0 ? 0 : (width > 65535 ? 65535 : width);
