@@ -448,8 +448,8 @@ inline void CVoice::modulate(const EngineSettings& s, ModWorkingValues& w) {
 }
 
 // The rest of the run from its first sample on; kLength is the run's length when known ahead
-// (0: any length, given as n).
-template <int kLength>
+// (0: any length, given as n), kCapacity its longest (longer than kLongestRun: without a filter).
+template <int kLength, int kCapacity>
 [[gnu::always_inline]] inline void CVoice::renderRun(const EngineSettings& s, ModWorkingValues& w,
                                                      RunPlan plan, float* left, float* right, int n,
                                                      bool replacing) {
@@ -478,7 +478,7 @@ template <int kLength>
     if (arpeggiates)
         coarse += arpeggiator.advance(s.arpMode, run);
 
-    RunSamples gain; // the amp envelope, then times the volume
+    float gain[kCapacity]; // the amp envelope, then times the volume
     ampEnvelope.render(gain, run);
     const FilterType type = filterTypeFromIndex(s.filterType);
     if (plan.coefficientsDue)
@@ -491,7 +491,7 @@ template <int kLength>
         if (renderInOnePass(s, w, type, gain, left, right, run, replacing))
             return;
     }
-    RunSamples out[kNumOscillators];
+    float out[kNumOscillators][kCapacity];
     for (int j = 0; j < kNumOscillators; ++j)
         oscillators[j].renderBlock(out[j], run);
 
@@ -501,15 +501,17 @@ template <int kLength>
         writeFilterlessRun(through, left, right, run, replacing);
         return;
     }
-    for (int k = 0; k < run; ++k)
-        gain[k] = gain[k] * w.volume;
-    RunSamples mix;
-    mixRun(out, s.ring, w.oscVolume, mix, run);
-    if constexpr (kLength == 1)
-        mix[0] = filters.process(type, mix[0]);
-    else
-        filters.processRun(type, mix, run);
-    writeRun(mix, gain, w.panning, left, right, run, replacing);
+    if constexpr (kCapacity == kLongestRun) {
+        for (int k = 0; k < run; ++k)
+            gain[k] = gain[k] * w.volume;
+        RunSamples mix;
+        mixRun(out, s.ring, w.oscVolume, mix, run);
+        if constexpr (kLength == 1)
+            mix[0] = filters.process(type, mix[0]);
+        else
+            filters.processRun(type, mix, run);
+        writeRun(mix, gain, w.panning, left, right, run, replacing);
+    }
 }
 
 // The oscillators, mixer, filter and output stage of a steady run in one loop, where the filter's
@@ -763,8 +765,13 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     ModWorkingValues w;
     startWorkingValues(s, w);
 
-    // Where the run ends: the next filter update and the arpeggio step's end.
-    if (run > filterUpdates.samplesBeforeUpdate())
+    // Where the run ends: the next filter update and the arpeggio step's end. A steady run
+    // without a filter goes on past the updates (at the engine's longest run).
+    const bool unfiltered = !plan.modulated && !everySample && longestRun == kLongestRun &&
+                            filterTypeFromIndex(s.filterType) == FilterType::kNone;
+    if (unfiltered)
+        run = n < kLongestUnfilteredRun ? n : kLongestUnfilteredRun;
+    else if (run > filterUpdates.samplesBeforeUpdate())
         run = filterUpdates.samplesBeforeUpdate(); // the next update starts the next run
     if (plan.arpeggiates && run > arpeggiator.samplesUnchanged())
         run = arpeggiator.samplesUnchanged(); // the step's last sample ends the run
@@ -786,6 +793,8 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     // The same steps for a run known to be one sample long compile without their loops.
     if (run == 1)
         renderRun<1>(s, w, plan, left, right, 1, replacing);
+    else if (unfiltered)
+        renderRun<0, kLongestUnfilteredRun>(s, w, plan, left, right, run, replacing);
     else
         renderRun<0>(s, w, plan, left, right, run, replacing);
     return run;

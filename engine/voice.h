@@ -28,6 +28,9 @@ public:
     // a steady voice fall between updates.
     static constexpr int kLongestRun = CFilterClock::kInterval + 1;
     static_assert(kLongestRun <= COscillator::kMaxRun);
+    // A steady run without a filter reads no coefficients, so it goes on past the updates, up to
+    // this length.
+    static constexpr int kLongestUnfilteredRun = 512;
 
     // rate outlives the voice; the voice reads it whenever the rate changes. The oscillators
     // wait for their rate's tables: takeTables or rateChanged comes before the first render.
@@ -99,7 +102,7 @@ private:
         bool steadyOscillators; // neither slots, glide nor sync move an oscillator in the run
         bool arpeggiates;
     };
-    template <int kLength>
+    template <int kLength, int kCapacity = kLongestRun>
     void renderRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan, float* left,
                    float* right, int n, bool replacing);
     // A run in which modulation, glide or hard sync change something every sample, with the

@@ -42,6 +42,16 @@ const VoiceCase kVoices[] = {
          s.live().panning = 0.7f;
          s.live().volume = 0.8f;
      }},
+    {"GlideArpeggioNoFilter", 44100.0f,
+     [](CSynthHarness& s) {
+         // Glide and arpeggio steps end or split the long runs a voice without a filter takes.
+         s.live().glideMode = true;
+         s.live().glideSpeed = 0.05f;
+         s.announce(SettingsChange::kGlideTime);
+         s.live().arpMode = 3;
+         s.live().arpSpeed = 5;
+         s.announce(SettingsChange::kArpStepLength);
+     }},
     {"SawPulseTriRingMoog", 44100.0f,
      [](CSynthHarness& s) {
          setWaves(s.live(), COscillator::kSaw, COscillator::kPulse, COscillator::kTri);
