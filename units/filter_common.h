@@ -16,9 +16,10 @@ template <typename... T> inline bool allFinite(T... values) {
 }
 
 // Library math in double, rounded to float: the same float from every platform's math library,
-// where the single-precision functions differ in their last bits. Most arguments take a series
-// with the same result instead of the library call, which costs several times more on some
-// platforms (see rounded_trig.h).
+// where the single-precision functions differ in their last bits. On Windows most arguments take
+// a series with the same result instead (see rounded_trig.h): the C runtime's functions there
+// (x87 code) take 2 to 4 times as long; elsewhere the library is the faster.
+#if defined(_WIN32)
 inline float roundedExp(float x) {
     return expRounded(x);
 }
@@ -31,6 +32,20 @@ inline float roundedCos(float x) {
 inline float roundedTan(float x) {
     return tangentRounded(x);
 }
+#else
+inline float roundedExp(float x) {
+    return static_cast<float>(std::exp(static_cast<double>(x)));
+}
+inline float roundedSin(float x) {
+    return static_cast<float>(std::sin(static_cast<double>(x)));
+}
+inline float roundedCos(float x) {
+    return static_cast<float>(std::cos(static_cast<double>(x)));
+}
+inline float roundedTan(float x) {
+    return static_cast<float>(std::tan(static_cast<double>(x)));
+}
+#endif
 
 // Cubic soft clipper y - y^3/6. The cubic peaks at |y| = sqrt(2) and falls away beyond it, which
 // would let a feedback loop run off to infinity, so the input is held to +-sqrt(2) first: the

@@ -71,12 +71,17 @@ inline double sineSeries(double x) {
     return x * alternatingSeries(x, 1, 20);
 }
 
-// e^r to r^13 by Horner, for |r| <= 0.35: truncation below 5e-18, within 1e-15 relative.
+// e^r to r^13, for |r| <= 0.35: truncation below 5e-18, within 1e-15 relative. The terms go in
+// pairs, then pairs of pairs (Estrin's scheme), a short chain of dependent steps.
 inline double expSeries(double r) {
-    double sum = 0.0;
-    for (int n = 13; n >= 0; --n)
-        sum = sum * r + kInverseFactorials.value[n];
-    return sum;
+    const double* c = kInverseFactorials.value;
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+    const double r8 = r4 * r4;
+    const auto pair = [&](int n) { return c[n] + c[n + 1] * r; };
+    const double low = (pair(0) + pair(2) * r2) + (pair(4) + pair(6) * r2) * r4;
+    const double high = (pair(8) + pair(10) * r2) + pair(12) * r4;
+    return low + high * r8;
 }
 
 } // namespace rounded_trig
