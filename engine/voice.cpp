@@ -615,6 +615,7 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
 void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues& r, int64_t tuning,
                                        float (&out)[kNumOscillators][kLongestRun], int run) {
     int32_t glided[kLongestRun];
+    const bool glides = glide.active();
     glide.advanceRun(glided, run);
     int32_t pitch[kNumOscillators][kLongestRun];
     int32_t width[kNumOscillators][kLongestRun];
@@ -622,7 +623,14 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
     float* outs[kNumOscillators];
     for (int j = 0; j < kNumOscillators; ++j) {
         const int64_t base = int64_t{s.osc[j].coarse} * 100 + s.osc[j].fine + tuning;
-        clampSums(base, glided, r.pitch[j], SynthTables::kMaxPitch, pitch[j], run);
+        if (!glides && sameThroughout(r.pitch[j], run)) {
+            const auto steady = static_cast<int32_t>(
+                clampInt(base + glided[0] + r.pitch[j][0], 0, SynthTables::kMaxPitch));
+            for (int k = 0; k < run; ++k)
+                pitch[j][k] = steady;
+        } else {
+            clampSums(base, glided, r.pitch[j], SynthTables::kMaxPitch, pitch[j], run);
+        }
         input[j] = {pitch[j], nullptr};
         if (r.pulseWidthSet[j]) {
             clampSums(0, nullptr, r.pulseWidth[j], kMaxPulseWidth, width[j], run);

@@ -247,6 +247,21 @@ void COscillator::finishSteadyRun(int n) {
     advancePhaseBy(phase, step, n);
 }
 
+void COscillator::moveOn(int n) {
+    const auto phase = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
+    const auto step =
+        static_cast<uint32_t>((int64_t{increment} << kFractionBits) + incrementFraction);
+    // advancePhaseBy's closed form, as renderSamples takes it; the noise register only moves.
+    const bool closedForm = !followsLink() && increment >= 0 && incrementFraction >= 0 &&
+                            incrementFraction <= 0xFFFF && step <= kPhaseMask;
+    if (closedForm) {
+        advancePhaseBy(phase, step, n);
+        return;
+    }
+    for (int k = 0; k < n; ++k)
+        render();
+}
+
 // Moves the phase n samples on with the bookkeeping of n advancePhase calls: one noise clock per
 // wrap, and the flag, overshoot and step of the last wrap.
 void COscillator::advancePhaseBy(uint32_t phase, uint32_t step, int n) {
@@ -474,10 +489,7 @@ void COscillator::renderOverRun(const RunInput& input, const RunScratch& a, floa
         setPulseWidth(input.pulseWidth[n - 1]);
 }
 
-namespace {
-
-// True when all n values equal the first.
-bool allEqual(const int32_t* values, int n) {
+bool sameThroughout(const int32_t* values, int n) {
     const __m128i first = _mm_set1_epi32(values[0]);
     int k = 0;
     for (; k + 4 <= n; k += 4) {
@@ -490,8 +502,6 @@ bool allEqual(const int32_t* values, int n) {
             return false;
     return true;
 }
-
-} // namespace
 
 void COscillator::renderGroup(COscillator* group, int count, const RunInput* input,
                               float* const* out, int n) {
@@ -512,7 +522,7 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
     bool steady[kMaxGroup] = {};
     for (int j = 0; j < count; ++j)
         steady[j] = !group[j].followsLink() && !followed[j] && input[j].pulseWidth == nullptr &&
-                    allEqual(input[j].pitch, n);
+                    sameThroughout(input[j].pitch, n);
     RunScratch scratch[kMaxGroup];
     for (int j = 0; j < count && arraysFit; ++j)
         arraysFit = steady[j] || group[j].takeRunSteps(input[j], scratch[j], n);
@@ -546,9 +556,11 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
     }
     for (int j = 0; j < count; ++j) {
         if (steady[j]) {
-            float unheard[kMaxRun];
             group[j].setPitch(input[j].pitch[0]);
-            group[j].renderBlock(out[j] != nullptr ? out[j] : unheard, n);
+            if (out[j] != nullptr)
+                group[j].renderBlock(out[j], n);
+            else
+                group[j].moveOn(n);
         } else {
             group[j].renderOverRun(input[j], scratch[j], out[j], n);
         }

@@ -50,6 +50,8 @@ public:
             renderSamples(out, n);
     }
     bool followsLink() const { return sync && link != nullptr; }
+    // n samples on at the current pitch, without them: as n calls of render().
+    void moveOn(int n);
     // The next run at the current pitch and pulse width as a steady wave from phase on by step
     // (see steady_wave.h), for a caller that renders it in its own loop; false where the run has
     // no closed form (it renders through renderBlock). After the run's n samples,
@@ -116,6 +118,9 @@ private:
     const SynthTables* tables = nullptr;
     const SynthFixedTables* fixed = nullptr;
 };
+
+// True when all n (at least 1) values equal the first.
+bool sameThroughout(const int32_t* values, int n);
 
 // The four interpolated waves at table step i, fraction u: linear interpolation between step i
 // and the next, weighted by the fraction.
