@@ -22,6 +22,7 @@ constexpr float kRate = 44100.0f;
 constexpr int kNote = 48;
 constexpr int kOtherNote = 55;               // the heavy setting glides between kNote and this
 constexpr int kFramesPerSecond = 44100;      // frames of the settling renders
+constexpr double kWarmUpSeconds = 0.2;       // rendering before the first scenario
 constexpr size_t kBankChunkSizeOffset = 156; // FBCh bank file: chunk size, then the chunk
 
 using Clock = std::chrono::steady_clock;
@@ -202,6 +203,20 @@ std::string programName(CPluginInstance& plugin) {
     return plugin.text(effGetProgramName, 0, 0, kVstMaxProgNameLen + 1);
 }
 
+// Renders a throwaway instance holding a note for the given wall-clock time, so that the
+// first scenario is not timed while the process's start-up still competes for the core (under
+// wine its service processes start beside it) or the core's clock is still rising.
+void warmUp(const CPluginLibrary& library, double seconds) {
+    CHostCallback host;
+    CTimedInstance voice(library, host);
+    if (!voice.ok())
+        return;
+    voice.plugin().sendMidi({{0, 0x90, kNote, 100}});
+    double spent = 0.0;
+    while (spent < seconds)
+        spent += voice.timeBlocks(16);
+}
+
 } // namespace
 
 int runRenderBench(const CPluginLibrary& library, const CPluginLibrary* peerLibrary,
@@ -219,6 +234,7 @@ int runRenderBench(const CPluginLibrary& library, const CPluginLibrary* peerLibr
         peer->plugin().sendMidi({{0, 0x90, kNote, 100}});
         peer->renderFrames(kFramesPerSecond / 4);
     }
+    warmUp(library, options.quick ? 0.0 : kWarmUpSeconds);
     std::printf("# scenario\tns/frame\tratio to peer\tprogram\n");
     for (const CScenario& scenario : scenarios(options)) {
         if (scenario.name.find(options.only) == std::string::npos)
