@@ -71,7 +71,8 @@ public:
     // n samples from s into left and right, replacing or added to them, in runs of at most
     // longestRun (1..kLongestRun). A run ends where an element changes: the next filter update
     // and the end of an arpeggio step. While modulation, glide or hard sync change something
-    // every sample, the run takes each sample's steps in turn.
+    // every sample, the run takes each sample's steps in turn. At longestRun kLongestRun, a
+    // steady voice without a filter runs past the updates, up to kLongestUnfilteredRun.
     void render(const EngineSettings& s, float* left, float* right, int n, bool replacing,
                 int longestRun);
 
