@@ -36,8 +36,8 @@ inline float mixerInput(bool ring, float out, float nextOut, float oscVolume) {
 
 using RunSamples = float[CVoice::kLongestRun];
 
-// out[k] = clampInt(base + add[k] + values[k], 0, max) over a run (add null: no add[k]), four
-// samples at a time as 64-bit sums whose clamp looks at their high and low halves.
+// out[k] = clampInt(base + add[k] + values[k], 0, max) over a run, four samples at a time as
+// 64-bit sums whose clamp looks at their high and low halves.
 void clampSums(int64_t base, const int32_t* add, const int32_t* values, int32_t max, int32_t* out,
                int n) {
     const __m128i bases = _mm_set1_epi64x(base);
@@ -56,8 +56,7 @@ void clampSums(int64_t base, const int32_t* add, const int32_t* values, int32_t 
     for (; k + 4 <= n; k += 4) {
         __m128i sum01 = bases;
         __m128i sum23 = bases;
-        if (add != nullptr)
-            widenedAdd(add + k, sum01, sum23);
+        widenedAdd(add + k, sum01, sum23);
         widenedAdd(values + k, sum01, sum23);
         const __m128 halves01 = _mm_castsi128_ps(sum01);
         const __m128 halves23 = _mm_castsi128_ps(sum23);
@@ -73,8 +72,7 @@ void clampSums(int64_t base, const int32_t* add, const int32_t* values, int32_t 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_andnot_si128(negative, bounded));
     }
     for (; k < n; ++k)
-        out[k] = static_cast<int32_t>(
-            clampInt(base + (add != nullptr ? add[k] : 0) + values[k], 0, max));
+        out[k] = static_cast<int32_t>(clampInt(base + add[k] + values[k], 0, max));
 }
 
 // The mixer on four samples: mixerInput's operations lane by lane.
@@ -618,7 +616,6 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
     const bool glides = glide.active();
     glide.advanceRun(glided, run);
     int32_t pitch[kNumOscillators][kLongestRun];
-    int32_t width[kNumOscillators][kLongestRun];
     COscillator::RunInput input[kNumOscillators];
     float* outs[kNumOscillators];
     for (int j = 0; j < kNumOscillators; ++j) {
@@ -631,11 +628,8 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
         } else {
             clampSums(base, glided, r.pitch[j], SynthTables::kMaxPitch, pitch[j], run);
         }
-        input[j] = {pitch[j], nullptr};
-        if (r.pulseWidthSet[j]) {
-            clampSums(0, nullptr, r.pulseWidth[j], kMaxPulseWidth, width[j], run);
-            input[j].pulseWidth = width[j];
-        }
+        // The oscillators clamp the pulse widths, as setPulseWidth does.
+        input[j] = {pitch[j], r.pulseWidthSet[j] ? r.pulseWidth[j] : nullptr};
         outs[j] = out[j];
     }
     // An oscillator the mixer takes at volume 0 throughout (directly and through the ring)

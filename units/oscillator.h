@@ -20,7 +20,7 @@ public:
     static constexpr int kMaxRun = 256; // longest run renderGroup takes
 
     // One oscillator's settings for every sample of a run: pitch in cents and, unless null,
-    // the pulse width.
+    // the pulse width; both are clamped as setPitch and setPulseWidth clamp them.
     struct RunInput {
         const int32_t* pitch;
         const int32_t* pulseWidth;
