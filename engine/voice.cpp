@@ -77,7 +77,7 @@ void clampSums(int64_t base, const int32_t* add, const int32_t* values, int32_t 
 
 // The mixer on four samples: mixerInput's operations lane by lane.
 inline __m128 mixFour(const __m128 (&raw)[CVoice::kNumOscillators], const bool (&ring)[3],
-                      const float (&oscVolume)[3]) {
+                      const __m128 (&oscVolume)[CVoice::kNumOscillators]) {
     constexpr int kOscs = CVoice::kNumOscillators;
     const __m128 lo = _mm_set1_ps(-kMixClamp);
     const __m128 hi = _mm_set1_ps(kMixClamp);
@@ -86,7 +86,7 @@ inline __m128 mixFour(const __m128 (&raw)[CVoice::kNumOscillators], const bool (
         __m128 x = raw[j];
         if (ring[j])
             x = _mm_mul_ps(x, raw[(j + 1) % kOscs]);
-        x = _mm_mul_ps(x, _mm_set1_ps(oscVolume[j]));
+        x = _mm_mul_ps(x, oscVolume[j]);
         // max(x, lo) is x > lo ? x : lo and min(x, hi) is x < hi ? x : hi, as clampToRange.
         x = _mm_min_ps(_mm_max_ps(x, lo), hi);
         sum = _mm_add_ps(sum, x);
@@ -98,11 +98,13 @@ inline __m128 mixFour(const __m128 (&raw)[CVoice::kNumOscillators], const bool (
 void mixRun(const RunSamples (&out)[CVoice::kNumOscillators], const bool (&ring)[3],
             const float (&oscVolume)[3], float* mix, int n) {
     constexpr int kOscs = CVoice::kNumOscillators;
+    const __m128 volumes[kOscs] = {_mm_set1_ps(oscVolume[0]), _mm_set1_ps(oscVolume[1]),
+                                   _mm_set1_ps(oscVolume[2])};
     int k = 0;
     for (; k + 4 <= n; k += 4) {
         const __m128 raw[kOscs] = {_mm_loadu_ps(out[0] + k), _mm_loadu_ps(out[1] + k),
                                    _mm_loadu_ps(out[2] + k)};
-        _mm_storeu_ps(mix + k, mixFour(raw, ring, oscVolume));
+        _mm_storeu_ps(mix + k, mixFour(raw, ring, volumes));
     }
     for (; k < n; ++k) {
         float sum = 0.0f;
@@ -189,6 +191,20 @@ void writeRun(const float* mix, const float* gain, Panning panning, float* left,
     }
 }
 
+// The filter through four mixed samples in turn, and the output stage on them.
+template <bool kReplacing, typename Filter>
+[[gnu::always_inline]] inline void filterAndWriteFour(Filter& filter, __m128 mixed, __m128 gain,
+                                                      __m128 rightShares, float* left,
+                                                      float* right) {
+    alignas(16) float mix[4];
+    _mm_store_ps(mix, mixed);
+    const float f0 = filter.process(mix[0]);
+    const float f1 = filter.process(mix[1]);
+    const float f2 = filter.process(mix[2]);
+    const float f3 = filter.process(mix[3]);
+    writeFour(_mm_setr_ps(f0, f1, f2, f3), gain, rightShares, left, right, kReplacing);
+}
+
 // A steady run in one pass, four samples at a time: the oscillators' lanes, the mixer, the filter
 // and the output stage, each sample with the operations and order of the separate passes. The
 // filter's recursion is a serial chain; the rest of the loop does not depend on it, so the core
@@ -204,7 +220,8 @@ renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
     COscillatorLanes lanes[CVoice::kNumOscillators] = {oscillatorLanes[0], oscillatorLanes[1],
                                                        oscillatorLanes[2]};
     const bool ring[3] = {ringSwitches[0], ringSwitches[1], ringSwitches[2]};
-    const float oscVolume[3] = {oscVolumes[0], oscVolumes[1], oscVolumes[2]};
+    const __m128 oscVolume[3] = {_mm_set1_ps(oscVolumes[0]), _mm_set1_ps(oscVolumes[1]),
+                                 _mm_set1_ps(oscVolumes[2])};
     Filter filter = unit;
     const __m128 volumes = _mm_set1_ps(volume);
     const __m128 rightShares = _mm_set1_ps(panning);
@@ -212,14 +229,9 @@ renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
     for (; k + 4 <= n; k += 4) {
         const __m128 raw[CVoice::kNumOscillators] = {lanes[0].next(), lanes[1].next(),
                                                      lanes[2].next()};
-        alignas(16) float mix[4];
-        _mm_store_ps(mix, mixFour(raw, ring, oscVolume));
-        const float f0 = filter.process(mix[0]);
-        const float f1 = filter.process(mix[1]);
-        const float f2 = filter.process(mix[2]);
-        const float f3 = filter.process(mix[3]);
         const __m128 gain = _mm_mul_ps(_mm_loadu_ps(envelope + k), volumes);
-        writeFour(_mm_setr_ps(f0, f1, f2, f3), gain, rightShares, left + k, right + k, kReplacing);
+        filterAndWriteFour<kReplacing>(filter, mixFour(raw, ring, oscVolume), gain, rightShares,
+                                       left + k, right + k);
     }
     if (k < n) {
         // The last one to three samples: their lanes of one more step.
@@ -230,6 +242,48 @@ renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
         for (int i = 0; k < n; ++i, ++k)
             writeSample(filter.process(mix[i]) * (envelope[k] * volume), 1.0f - panning, panning,
                         left[k], right[k], kReplacing);
+    }
+    unit = filter;
+}
+
+// What a changing run hands its one loop: the oscillators' samples and every sample's levels.
+struct ChangingRunSamples {
+    const float* osc[CVoice::kNumOscillators];
+    const float* oscVolume[CVoice::kNumOscillators];
+    const float* envelope;
+    const float* volume;  // gain = envelope x volume
+    const float* panning; // right share
+};
+
+// A changing run whose oscillators have rendered: the mixer, the filter and the output stage in
+// one loop, four samples at a time, as renderFused, from every sample's levels.
+template <bool kReplacing, typename Filter>
+[[gnu::flatten]] void renderFusedFromArrays(const ChangingRunSamples& samples,
+                                            const bool (&ringSwitches)[3], Filter& unit,
+                                            float* left, float* right, int n) {
+    constexpr int kOscs = CVoice::kNumOscillators;
+    const ChangingRunSamples in = samples;
+    const bool ring[3] = {ringSwitches[0], ringSwitches[1], ringSwitches[2]};
+    Filter filter = unit;
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 raw[kOscs] = {_mm_loadu_ps(in.osc[0] + k), _mm_loadu_ps(in.osc[1] + k),
+                                   _mm_loadu_ps(in.osc[2] + k)};
+        const __m128 oscVolume[kOscs] = {_mm_loadu_ps(in.oscVolume[0] + k),
+                                         _mm_loadu_ps(in.oscVolume[1] + k),
+                                         _mm_loadu_ps(in.oscVolume[2] + k)};
+        const __m128 gain = _mm_mul_ps(_mm_loadu_ps(in.envelope + k), _mm_loadu_ps(in.volume + k));
+        filterAndWriteFour<kReplacing>(filter, mixFour(raw, ring, oscVolume), gain,
+                                       _mm_loadu_ps(in.panning + k), left + k, right + k);
+    }
+    for (; k < n; ++k) {
+        float sum = 0.0f;
+        for (int j = 0; j < kOscs; ++j)
+            sum = sum +
+                  mixerInput(ring[j], in.osc[j][k], in.osc[(j + 1) % kOscs][k], in.oscVolume[j][k]);
+        const float rightShare = in.panning[k];
+        writeSample(filter.process(sum * kMixScale) * (in.envelope[k] * in.volume[k]),
+                    1.0f - rightShare, rightShare, left[k], right[k], kReplacing);
     }
     unit = filter;
 }
@@ -581,6 +635,20 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
         renderChangingOscillators(s, r, tuning, out, run);
     }
 
+    if (!sampleBySample) {
+        if (plan.coefficientsDue)
+            CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
+        const ChangingRunSamples samples = {{out[0], out[1], out[2]},
+                                            {r.oscVolume[0], r.oscVolume[1], r.oscVolume[2]},
+                                            envelope,
+                                            r.volume,
+                                            r.panning};
+        if (replacing)
+            renderFusedFromArrays<true>(samples, s.ring, filter, left, right, run);
+        else
+            renderFusedFromArrays<false>(samples, s.ring, filter, left, right, run);
+        return;
+    }
     RunSamples gain;
     for (int k = 0; k < run; ++k)
         gain[k] = envelope[k] * r.volume[k];
@@ -588,16 +656,14 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
     for (int k = 0; k < run; ++k) {
         if (k == 0 && plan.coefficientsDue)
             CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
-        if (sampleBySample) {
-            glideAndPitches(s, w);
-            for (int j = 0; j < kNumOscillators; ++j)
-                if (r.pulseWidthSet[j])
-                    oscillators[j].setPulseWidth(
-                        static_cast<int32_t>(clampInt(r.pulseWidth[j][k], 0, kMaxPulseWidth)));
-            for (int j = 0; j < kNumOscillators; ++j) {
-                setOscillatorPitch(j, w.pitch[j] + tuning + r.pitch[j][k]);
-                out[j][k] = oscillators[j].render();
-            }
+        glideAndPitches(s, w);
+        for (int j = 0; j < kNumOscillators; ++j)
+            if (r.pulseWidthSet[j])
+                oscillators[j].setPulseWidth(
+                    static_cast<int32_t>(clampInt(r.pulseWidth[j][k], 0, kMaxPulseWidth)));
+        for (int j = 0; j < kNumOscillators; ++j) {
+            setOscillatorPitch(j, w.pitch[j] + tuning + r.pitch[j][k]);
+            out[j][k] = oscillators[j].render();
         }
         float sum = 0.0f;
         for (int j = 0; j < kNumOscillators; ++j)
