@@ -158,6 +158,9 @@ int32_t widthEdges(int j, int k) {
     const int32_t w[] = {0, 15, 16, 65535, 65520, 32768, -40, 70000};
     return w[(k + 3 * j) % 8];
 }
+int32_t widthDrift(int j, int k) {
+    return (2000 + 3 * k + 9000 * j) % 70000 - 1000; // holds its table step for a few samples
+}
 int32_t widthSweep(int j, int k) {
     return (k * 251 + j * 9000) % 65536;
 }
@@ -187,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"PitchTop", 44100.0f, {kPulse, kNoise, kSine}, {}, atTop, widthEdges, false},
         GroupCase{
             "PulseWidthEdges", 44100.0f, {kPulse, kPulse, kPulse}, {}, vibrato, widthEdges, false},
+        GroupCase{
+            "PulseWidthDrift", 44100.0f, {kPulse, kPulse, kSaw}, {}, vibrato, widthDrift, false},
         GroupCase{"PulseWidthSweep",
                   96000.0f,
                   {kPulse, kSaw, kPulse},
