@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -593,12 +592,11 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
 }
 
 // The modulation of a run comes first, into arrays: the sources of every sample, then the slots
-// over them (see modulateRun). Each sample then takes the rest of a one-sample run's steps in
-// their order; what nothing reads inside the run moves once for the whole run: the cutoff ramp
-// and the counter (read on the first sample), the arpeggio step (the run ends with it), the
-// amplifier envelope (its own unit), and, without modulation, the modulation envelope, the LFO
-// and the ramps of the sources. The filter runs in the same loop, so its serial chain overlaps
-// the next samples' oscillators.
+// over them (see modulateRun); then the oscillators over the whole run into arrays, and the
+// mixer, the filter and the output stage in one loop over them. What nothing reads inside the
+// run moves once for the whole run: the cutoff ramp and the counter (read on the first sample),
+// the arpeggio step (the run ends with it), the amplifier envelope (its own unit), and, without
+// modulation, the modulation envelope, the LFO and the ramps of the sources.
 template <typename Filter>
 [[gnu::always_inline]] inline void
 CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan,
@@ -620,10 +618,7 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
     const int64_t tuning = coarse * 100 + s.fine;
 
     // The oscillators over the whole run: in one go each where nothing moves their pitch and
-    // pulse width, else from every sample's pitch and pulse width. Beside the Moog filter's long
-    // serial chain they cost less sample by sample in its loop, where their work overlaps it.
-    constexpr bool kOscillatorsInTheLoop = std::is_same_v<Filter, CFilterMoog>;
-    const bool sampleBySample = kOscillatorsInTheLoop && !plan.steadyOscillators;
+    // pulse width, else from every sample's pitch and pulse width.
     RunSamples out[kNumOscillators];
     if (plan.steadyOscillators) {
         glideAndPitches(s, w);
@@ -631,47 +626,21 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
             setOscillatorPitch(j, w.pitch[j] + tuning);
             oscillators[j].renderBlock(out[j], run);
         }
-    } else if (!sampleBySample) {
+    } else {
         renderChangingOscillators(s, r, tuning, out, run);
     }
 
-    if (!sampleBySample) {
-        if (plan.coefficientsDue)
-            CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
-        const ChangingRunSamples samples = {{out[0], out[1], out[2]},
-                                            {r.oscVolume[0], r.oscVolume[1], r.oscVolume[2]},
-                                            envelope,
-                                            r.volume,
-                                            r.panning};
-        if (replacing)
-            renderFusedFromArrays<true>(samples, s.ring, filter, left, right, run);
-        else
-            renderFusedFromArrays<false>(samples, s.ring, filter, left, right, run);
-        return;
-    }
-    RunSamples gain;
-    for (int k = 0; k < run; ++k)
-        gain[k] = envelope[k] * r.volume[k];
-    RunSamples mix;
-    for (int k = 0; k < run; ++k) {
-        if (k == 0 && plan.coefficientsDue)
-            CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
-        glideAndPitches(s, w);
-        for (int j = 0; j < kNumOscillators; ++j)
-            if (r.pulseWidthSet[j])
-                oscillators[j].setPulseWidth(
-                    static_cast<int32_t>(clampInt(r.pulseWidth[j][k], 0, kMaxPulseWidth)));
-        for (int j = 0; j < kNumOscillators; ++j) {
-            setOscillatorPitch(j, w.pitch[j] + tuning + r.pitch[j][k]);
-            out[j][k] = oscillators[j].render();
-        }
-        float sum = 0.0f;
-        for (int j = 0; j < kNumOscillators; ++j)
-            sum = sum + mixerInput(s.ring[j], out[j][k], out[(j + 1) % kNumOscillators][k],
-                                   r.oscVolume[j][k]);
-        mix[k] = filter.process(sum * kMixScale);
-    }
-    writeRun(mix, gain, static_cast<const float*>(r.panning), left, right, run, replacing);
+    if (plan.coefficientsDue)
+        CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
+    const ChangingRunSamples samples = {{out[0], out[1], out[2]},
+                                        {r.oscVolume[0], r.oscVolume[1], r.oscVolume[2]},
+                                        envelope,
+                                        r.volume,
+                                        r.panning};
+    if (replacing)
+        renderFusedFromArrays<true>(samples, s.ring, filter, left, right, run);
+    else
+        renderFusedFromArrays<false>(samples, s.ring, filter, left, right, run);
 }
 
 // The oscillators over a run from every sample's glide, tuning and modulated pitch and pulse
