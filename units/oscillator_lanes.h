@@ -62,13 +62,8 @@ public:
     }
 
 private:
-    // As the steady-wave renderer: where a lane reads a table's last value, all four take the
-    // one-sample reads.
     template <typename Wave> [[gnu::always_inline]] __m128 valuesOf(const Wave& wave) const {
         using namespace oscillator_lanes;
-        if (wave.crossesEnd(lanes)) [[unlikely]]
-            return _mm_setr_ps(wave.one(p), wave.one(p + s), wave.one(p + 2 * s),
-                               wave.one(p + 3 * s));
         return wave.lanes(lanes, p, s, CWeights(lanes));
     }
 

@@ -3,9 +3,9 @@
 #include "units/oscillator.h"
 #include "units/vector_lanes.h"
 
-// Each lane width renders the run's scaled phases in vector lanes (for the fraction weights and
-// the test for a table's last value) and addresses its table reads from the scalar phase, one
-// 64-bit read per lane for a value and its successor.
+// Each lane width renders the run's scaled phases in vector lanes (for the fraction weights) and
+// addresses its table reads from the scalar phase, one 64-bit read per lane for a value and its
+// successor (at the last value, the copy of the first that follows the table's period).
 #define TAVORN_LANES_FILE "units/steady_wave_lanes.inc"
 #include "units/lane_widths.inc"
 

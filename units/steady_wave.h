@@ -6,8 +6,10 @@
 #include <cstdint>
 
 struct SteadyWave {
-    int32_t shape;       // COscillator::kSaw, kPulse, kTri or kSine
-    const float* table;  // the saw table (saw, pulse), parabola table (tri) or fine sine (sine)
+    int32_t shape; // COscillator::kSaw, kPulse, kTri or kSine
+    // The saw table (saw, pulse), parabola table (tri) or fine sine (sine) of a table set, whose
+    // period is followed by a copy of its first value.
+    const float* table;
     int32_t pulseOffset; // pulse only: the shifted read's distance in table steps, 1..4096
     float pulseDc;       // pulse only
 };

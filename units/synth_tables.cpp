@@ -33,6 +33,7 @@ std::unique_ptr<SynthFixedTables> buildFixed() {
         set->fractionWeight[k] = static_cast<float>(k) * (1.0f / 65536.0f);
         set->bipolarRamp[k] = static_cast<float>(k - 32768) * (1.0f / 32768.0f);
     }
+    set->sine65536[SynthFixedTables::kFineSize] = set->sine65536[0];
     for (int w = 0; w < SynthFixedTables::kPulseWidthSteps; ++w) {
         const int offset = SynthFixedTables::kPulseWidthSteps - w;
         set->pulseOffsetTable[w] = offset;
@@ -95,6 +96,8 @@ void buildWavetables(SynthTables& set) {
             const float ratio = parabola[k] / parabolaHalf;
             parabola[k] = ratio - 1.0f;
         }
+        saw[SynthTables::kWaveSize] = saw[0];
+        parabola[SynthTables::kWaveSize] = parabola[0];
 
         const int32_t lastKey = saturatingTrunc(2.0f * frequency);
         for (; filledKeys <= lastKey && filledKeys < SynthTables::kBandKeyCount; ++filledKeys)
@@ -115,7 +118,7 @@ void buildPitchSteps(SynthTables& set) {
         const bool withinPeriod = whole < SynthTables::kWaveSize && fraction <= 0xFFFF;
         set.pitchPhaseStep[c] =
             withinPeriod ? (whole << 16) + fraction : SynthTables::kStepBeyondPeriod;
-        set.pitchWaveOffset[c] = set.bandTableIndex[set.pitchBandKey[c]] * SynthTables::kWaveSize;
+        set.pitchWaveOffset[c] = set.bandTableIndex[set.pitchBandKey[c]] * SynthTables::kWaveStride;
     }
 }
 

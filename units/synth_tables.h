@@ -14,8 +14,11 @@
 struct SynthFixedTables {
     static constexpr int kFineSize = 65536;       // sine65536, fractionWeight, bipolarRamp
     static constexpr int kPulseWidthSteps = 4096; // indexed by pulse width >> 4
+    // The sine's period is followed by a copy of its first value (and padding to a cache line),
+    // so a read of a value and its successor never wraps.
+    static constexpr int kFineStride = kFineSize + 16;
 
-    float sine65536[kFineSize];                 // sin(k * pi / 32768)
+    float sine65536[kFineStride];               // sin(k * pi / 32768), k < kFineSize
     float fractionWeight[kFineSize];            // k / 65536, the weight of a 16-bit phase fraction
     float bipolarRamp[kFineSize];               // (k - 32768) / 32768, -1 .. 32767/32768
     int32_t pulseOffsetTable[kPulseWidthSteps]; // 4096 - w
@@ -29,6 +32,9 @@ struct SynthTables {
     static constexpr int kMaxPitch = kPitchCount - 1;
     static constexpr int kWaveSize = 4096; // steps per wavetable period (12-bit phase index)
     static constexpr int kWaveMask = kWaveSize - 1;
+    // Each wavetable's period is followed by a copy of its first value (and padding to a cache
+    // line), so a read of a value and its successor never wraps.
+    static constexpr int kWaveStride = kWaveSize + 16;
     static constexpr int kBandKeyCount = 65536; // half-hertz keys
     static constexpr int kMaxBandTables = 144;  // at most one wavetable pair per semitone
     static constexpr int kSemitoneCount = 144;
@@ -67,6 +73,6 @@ struct SynthTables {
     static constexpr uint32_t kStepBeyondPeriod = 0xFFFFFFFFu;
     uint32_t pitchPhaseStep[kPitchCount];
     int32_t pitchWaveOffset[kPitchCount];
-    float sawTables[kMaxBandTables][kWaveSize];      // falling sawtooth, table 0 peaks at +-1
-    float parabolaTables[kMaxBandTables][kWaveSize]; // -1 at k = 0, +1 at k = 2048 (table 0)
+    float sawTables[kMaxBandTables][kWaveStride];      // falling sawtooth, table 0 peaks at +-1
+    float parabolaTables[kMaxBandTables][kWaveStride]; // -1 at k = 0, +1 at k = 2048 (table 0)
 };

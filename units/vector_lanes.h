@@ -55,11 +55,6 @@ struct CFourLanes {
     static Phases add(Phases x, uint32_t by) {
         return _mm_add_epi32(x, _mm_set1_epi32(static_cast<int32_t>(by)));
     }
-    // Whether a lane's top 32 - shift bits are all ones.
-    static bool anyAtLast(Phases x, int shift) {
-        const __m128i top = _mm_srai_epi32(x, shift);
-        return _mm_movemask_epi8(_mm_cmpeq_epi32(top, _mm_set1_epi32(-1))) != 0;
-    }
     // Bits 4 to 19 of each lane, as floats.
     static Floats fractions(Phases x) {
         return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(x, 4), _mm_set1_epi32(0xFFFF)));
@@ -142,10 +137,6 @@ struct CEightLanes {
     }
     static Phases add(Phases x, uint32_t by) {
         return _mm256_add_epi32(x, _mm256_set1_epi32(static_cast<int32_t>(by)));
-    }
-    static bool anyAtLast(Phases x, int shift) {
-        const __m256i top = _mm256_srai_epi32(x, shift);
-        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(top, _mm256_set1_epi32(-1))) != 0;
     }
     static Floats fractions(Phases x) {
         return _mm256_cvtepi32_ps(

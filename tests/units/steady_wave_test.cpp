@@ -51,12 +51,13 @@ const SteadyCase kCases[] = {
     {"SineManyPeriods", COscillator::kSine, 0, 123456, 700001, 5000},
 };
 
-// The case's table, copied in front of values no read may reach: a read past the end that forgets
-// to wrap gives a wrong sample.
+// The case's table with the value the set keeps after its period (the first again), copied in
+// front of values no read may reach: a set without that copy, or a read past it, gives a wrong
+// sample.
 struct GuardedTable {
     std::vector<float> values;
 
-    GuardedTable(const float* table, int size) : values(table, table + size) {
+    GuardedTable(const float* table, int size) : values(table, table + size + 1) {
         values.resize(size + 16, 1000.0f);
     }
 };

@@ -169,6 +169,22 @@ TEST(SynthTables, NormalisedShapes) {
     }
 }
 
+// The steady oscillators read a value and its successor without wrapping: the last value's
+// successor is the copy of the first after each period.
+TEST(SynthTables, EveryPeriodIsFollowedByItsFirstValue) {
+    for (float rate : {44100.0f, 96000.0f}) {
+        const CSynthTablesHandle held(rate);
+        const SynthTables& set = *held;
+        for (int pair = 0; pair < set.bandTableCount; ++pair) {
+            ASSERT_EQ(set.sawTables[pair][kSize], set.sawTables[pair][0]) << rate << " " << pair;
+            ASSERT_EQ(set.parabolaTables[pair][kSize], set.parabolaTables[pair][0])
+                << rate << " " << pair;
+        }
+        const float* sine = set.fixed().sine65536;
+        EXPECT_EQ(sine[SynthFixedTables::kFineSize], sine[0]);
+    }
+}
+
 TEST(SynthFixedTables, Values) {
     const SynthFixedTables& fixed = SynthFixedTables::instance();
     EXPECT_EQ(fixed.pulseOffsetTable[2048], 2048);
