@@ -146,20 +146,6 @@ inline void writeSample(float voice, float leftShare, float rightShare, float& l
     }
 }
 
-// The panning of a run: one for every sample, or one per sample.
-inline __m128 panningAt(float panning, int) {
-    return _mm_set1_ps(panning);
-}
-inline __m128 panningAt(const float* panning, int k) {
-    return _mm_loadu_ps(panning + k);
-}
-inline float panningOf(float panning, int) {
-    return panning;
-}
-inline float panningOf(const float* panning, int k) {
-    return panning[k];
-}
-
 // The output stage on four samples: writeSample's operations lane by lane.
 inline void writeFour(__m128 mix, __m128 gain, __m128 rightShares, float* left, float* right,
                       bool replacing) {
@@ -177,17 +163,15 @@ inline void writeFour(__m128 mix, __m128 gain, __m128 rightShares, float* left, 
 
 // The output stage over a run: voice = mix x gain, split by the linear panning law, replacing
 // or added to the host's samples, and never a non-finite sample.
-template <typename Panning>
-void writeRun(const float* mix, const float* gain, Panning panning, float* left, float* right,
-              int n, bool replacing) {
+void writeRun(const float* mix, const float* gain, float panning, float* left, float* right, int n,
+              bool replacing) {
+    const __m128 rightShares = _mm_set1_ps(panning);
     int k = 0;
     for (; k + 4 <= n; k += 4)
-        writeFour(_mm_loadu_ps(mix + k), _mm_loadu_ps(gain + k), panningAt(panning, k), left + k,
-                  right + k, replacing);
-    for (; k < n; ++k) {
-        const float rightShare = panningOf(panning, k);
-        writeSample(mix[k] * gain[k], 1.0f - rightShare, rightShare, left[k], right[k], replacing);
-    }
+        writeFour(_mm_loadu_ps(mix + k), _mm_loadu_ps(gain + k), rightShares, left + k, right + k,
+                  replacing);
+    for (; k < n; ++k)
+        writeSample(mix[k] * gain[k], 1.0f - panning, panning, left[k], right[k], replacing);
 }
 
 // The filter through four mixed samples in turn, and the output stage on them.
