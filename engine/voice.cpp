@@ -195,13 +195,13 @@ template <bool kReplacing, typename Filter>
 // The lanes, settings and filter are local copies: the loop's vector stores may alias anything
 // in memory, so what lives in memory would be read again after every store. Everything is
 // inlined: a call would spill the filter's state, which puts a store and a load on its chain.
-template <bool kReplacing, typename Filter>
-[[gnu::flatten]] void
-renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
-            const bool (&ringSwitches)[3], const float (&oscVolumes)[3], Filter& unit,
-            const float* envelope, float volume, float panning, float* left, float* right, int n) {
-    COscillatorLanes lanes[CVoice::kNumOscillators] = {oscillatorLanes[0], oscillatorLanes[1],
-                                                       oscillatorLanes[2]};
+template <bool kReplacing, typename Lanes, typename Filter>
+[[gnu::flatten]] void renderFused(const Lanes (&oscillatorLanes)[CVoice::kNumOscillators],
+                                  const bool (&ringSwitches)[3], const float (&oscVolumes)[3],
+                                  Filter& unit, const float* envelope, float volume, float panning,
+                                  float* left, float* right, int n) {
+    Lanes lanes[CVoice::kNumOscillators] = {oscillatorLanes[0], oscillatorLanes[1],
+                                            oscillatorLanes[2]};
     const bool ring[3] = {ringSwitches[0], ringSwitches[1], ringSwitches[2]};
     const __m128 oscVolume[3] = {_mm_set1_ps(oscVolumes[0]), _mm_set1_ps(oscVolumes[1]),
                                  _mm_set1_ps(oscVolumes[2])};
@@ -228,6 +228,39 @@ renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
     }
     unit = filter;
 }
+
+// renderFused, replacing the host's samples or added to them.
+template <typename Lanes, typename Filter>
+[[gnu::always_inline]] inline void
+renderFusedRun(bool replacing, const Lanes (&lanes)[CVoice::kNumOscillators], const bool (&ring)[3],
+               const float (&oscVolume)[3], Filter& unit, const float* envelope, float volume,
+               float panning, float* left, float* right, int n) {
+    if (replacing)
+        renderFused<true>(lanes, ring, oscVolume, unit, envelope, volume, panning, left, right, n);
+    else
+        renderFused<false>(lanes, ring, oscVolume, unit, envelope, volume, panning, left, right, n);
+}
+
+// An oscillator's samples of a run, four at a time, for renderFused; past the run's end, zeros.
+class CRunSampleLanes {
+public:
+    CRunSampleLanes(const float* samples, int n) : at(samples), end(samples + n) {}
+
+    [[gnu::always_inline]] __m128 next() {
+        const float* four = at;
+        at += 4;
+        if (at <= end) [[likely]]
+            return _mm_loadu_ps(four);
+        alignas(16) float last[4] = {};
+        for (int l = 0; four + l < end; ++l)
+            last[l] = four[l];
+        return _mm_load_ps(last);
+    }
+
+private:
+    const float* at;
+    const float* end;
+};
 
 // What a changing run hands its one loop: the oscillators' samples and every sample's levels.
 struct ChangingRunSamples {
@@ -536,15 +569,31 @@ template <int kLength, int kCapacity>
         writeFilterlessRun(through, left, right, run, replacing);
         return;
     }
-    if constexpr (kCapacity == kLongestRun) {
+    if constexpr (kLength == 1) {
+        gain[0] = gain[0] * w.volume;
+        RunSamples mix;
+        mixRun(out, s.ring, w.oscVolume, mix, run);
+        mix[0] = filters.process(type, mix[0]);
+        writeRun(mix, gain, w.panning, left, right, run, replacing);
+    } else if constexpr (kCapacity == kLongestRun) {
+        bool rendered = false;
+        filters.withUnit(type, [&](auto& unit) {
+            if constexpr (CFilterBank::kMixesBesideChain<std::remove_reference_t<decltype(unit)>>) {
+                // The mixer, filter and output stage in one loop over the oscillators' samples.
+                const CRunSampleLanes lanes[kNumOscillators] = {
+                    {out[0], run}, {out[1], run}, {out[2], run}};
+                renderFusedRun(replacing, lanes, s.ring, w.oscVolume, unit, gain, w.volume,
+                               w.panning, left, right, run);
+                rendered = true;
+            }
+        });
+        if (rendered)
+            return;
         for (int k = 0; k < run; ++k)
             gain[k] = gain[k] * w.volume;
         RunSamples mix;
         mixRun(out, s.ring, w.oscVolume, mix, run);
-        if constexpr (kLength == 1)
-            mix[0] = filters.process(type, mix[0]);
-        else
-            filters.processRun(type, mix, run);
+        filters.processRun(type, mix, run);
         writeRun(mix, gain, w.panning, left, right, run, replacing);
     }
 }
@@ -561,12 +610,8 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
             if (!lanes[0].start(oscillators[0]) || !lanes[1].start(oscillators[1]) ||
                 !lanes[2].start(oscillators[2]))
                 return;
-            if (replacing)
-                renderFused<true>(lanes, s.ring, w.oscVolume, unit, envelope, w.volume, w.panning,
-                                  left, right, run);
-            else
-                renderFused<false>(lanes, s.ring, w.oscVolume, unit, envelope, w.volume, w.panning,
-                                   left, right, run);
+            renderFusedRun(replacing, lanes, s.ring, w.oscVolume, unit, envelope, w.volume,
+                           w.panning, left, right, run);
             for (COscillator& oscillator : oscillators)
                 oscillator.finishSteadyRun(run);
             rendered = true;

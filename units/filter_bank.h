@@ -87,6 +87,11 @@ public:
         std::is_same_v<Unit, CFilterMoog2> || std::is_same_v<Unit, CFilterCh12db> ||
         std::is_same_v<Unit, CFilter8580>;
 
+    // A unit whose chain is short but whose step is few operations: the mixer and the output
+    // stage fit in its chain's shadow (the oscillators do not), so they take one loop with it.
+    template <typename Unit>
+    static constexpr bool kMixesBesideChain = std::is_same_v<Unit, CFilterX0x>;
+
     // Hands the mode to the unit of type when that type takes modes; the others ignore it.
     void setMode(FilterType type, FilterMode mode) {
         select(type, [mode](auto& unit) {
