@@ -195,33 +195,38 @@ template <bool kReplacing, typename Filter>
 // The lanes, settings and filter are local copies: the loop's vector stores may alias anything
 // in memory, so what lives in memory would be read again after every store. Everything is
 // inlined: a call would spill the filter's state, which puts a store and a load on its chain.
-template <bool kReplacing, typename Lanes, typename Filter>
-[[gnu::flatten]] void renderFused(const Lanes (&oscillatorLanes)[CVoice::kNumOscillators],
-                                  const bool (&ringSwitches)[3], const float (&oscVolumes)[3],
-                                  Filter& unit, const float* envelope, float volume, float panning,
-                                  float* left, float* right, int n) {
-    Lanes lanes[CVoice::kNumOscillators] = {oscillatorLanes[0], oscillatorLanes[1],
-                                            oscillatorLanes[2]};
+template <bool kReplacing, typename Filter>
+[[gnu::flatten]] void
+renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
+            const bool (&ringSwitches)[3], const float (&oscVolumes)[3], Filter& unit,
+            const float* envelope, float volume, float panning, float* left, float* right, int n) {
+    COscillatorLanes lanes[CVoice::kNumOscillators] = {oscillatorLanes[0], oscillatorLanes[1],
+                                                       oscillatorLanes[2]};
     const bool ring[3] = {ringSwitches[0], ringSwitches[1], ringSwitches[2]};
     const __m128 oscVolume[3] = {_mm_set1_ps(oscVolumes[0]), _mm_set1_ps(oscVolumes[1]),
                                  _mm_set1_ps(oscVolumes[2])};
     Filter filter = unit;
     const __m128 volumes = _mm_set1_ps(volume);
     const __m128 rightShares = _mm_set1_ps(panning);
-    int k = 0;
-    for (; k + 4 <= n; k += 4) {
+    // The next four samples' mix is taken before the filter runs through the current four, so
+    // the chain never waits for the lanes' table reads.
+    auto nextMix = [&] {
         const __m128 raw[CVoice::kNumOscillators] = {lanes[0].next(), lanes[1].next(),
                                                      lanes[2].next()};
+        return mixFour(raw, ring, oscVolume);
+    };
+    __m128 mixed = nextMix();
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 current = mixed;
+        mixed = nextMix();
         const __m128 gain = _mm_mul_ps(_mm_loadu_ps(envelope + k), volumes);
-        filterAndWriteFour<kReplacing>(filter, mixFour(raw, ring, oscVolume), gain, rightShares,
-                                       left + k, right + k);
+        filterAndWriteFour<kReplacing>(filter, current, gain, rightShares, left + k, right + k);
     }
     if (k < n) {
         // The last one to three samples: their lanes of one more step.
-        const __m128 raw[CVoice::kNumOscillators] = {lanes[0].next(), lanes[1].next(),
-                                                     lanes[2].next()};
         alignas(16) float mix[4];
-        _mm_store_ps(mix, mixFour(raw, ring, oscVolume));
+        _mm_store_ps(mix, mixed);
         for (int i = 0; k < n; ++i, ++k)
             writeSample(filter.process(mix[i]) * (envelope[k] * volume), 1.0f - panning, panning,
                         left[k], right[k], kReplacing);
@@ -230,37 +235,17 @@ template <bool kReplacing, typename Lanes, typename Filter>
 }
 
 // renderFused, replacing the host's samples or added to them.
-template <typename Lanes, typename Filter>
+template <typename Filter>
 [[gnu::always_inline]] inline void
-renderFusedRun(bool replacing, const Lanes (&lanes)[CVoice::kNumOscillators], const bool (&ring)[3],
-               const float (&oscVolume)[3], Filter& unit, const float* envelope, float volume,
-               float panning, float* left, float* right, int n) {
+renderFusedRun(bool replacing, const COscillatorLanes (&lanes)[CVoice::kNumOscillators],
+               const bool (&ring)[3], const float (&oscVolume)[3], Filter& unit,
+               const float* envelope, float volume, float panning, float* left, float* right,
+               int n) {
     if (replacing)
         renderFused<true>(lanes, ring, oscVolume, unit, envelope, volume, panning, left, right, n);
     else
         renderFused<false>(lanes, ring, oscVolume, unit, envelope, volume, panning, left, right, n);
 }
-
-// An oscillator's samples of a run, four at a time, for renderFused; past the run's end, zeros.
-class CRunSampleLanes {
-public:
-    CRunSampleLanes(const float* samples, int n) : at(samples), end(samples + n) {}
-
-    [[gnu::always_inline]] __m128 next() {
-        const float* four = at;
-        at += 4;
-        if (at <= end) [[likely]]
-            return _mm_loadu_ps(four);
-        alignas(16) float last[4] = {};
-        for (int l = 0; four + l < end; ++l)
-            last[l] = four[l];
-        return _mm_load_ps(last);
-    }
-
-private:
-    const float* at;
-    const float* end;
-};
 
 // What a changing run hands its one loop: the oscillators' samples and every sample's levels.
 struct ChangingRunSamples {
@@ -569,31 +554,15 @@ template <int kLength, int kCapacity>
         writeFilterlessRun(through, left, right, run, replacing);
         return;
     }
-    if constexpr (kLength == 1) {
-        gain[0] = gain[0] * w.volume;
-        RunSamples mix;
-        mixRun(out, s.ring, w.oscVolume, mix, run);
-        mix[0] = filters.process(type, mix[0]);
-        writeRun(mix, gain, w.panning, left, right, run, replacing);
-    } else if constexpr (kCapacity == kLongestRun) {
-        bool rendered = false;
-        filters.withUnit(type, [&](auto& unit) {
-            if constexpr (CFilterBank::kMixesBesideChain<std::remove_reference_t<decltype(unit)>>) {
-                // The mixer, filter and output stage in one loop over the oscillators' samples.
-                const CRunSampleLanes lanes[kNumOscillators] = {
-                    {out[0], run}, {out[1], run}, {out[2], run}};
-                renderFusedRun(replacing, lanes, s.ring, w.oscVolume, unit, gain, w.volume,
-                               w.panning, left, right, run);
-                rendered = true;
-            }
-        });
-        if (rendered)
-            return;
+    if constexpr (kCapacity == kLongestRun) {
         for (int k = 0; k < run; ++k)
             gain[k] = gain[k] * w.volume;
         RunSamples mix;
         mixRun(out, s.ring, w.oscVolume, mix, run);
-        filters.processRun(type, mix, run);
+        if constexpr (kLength == 1)
+            mix[0] = filters.process(type, mix[0]);
+        else
+            filters.processRun(type, mix, run);
         writeRun(mix, gain, w.panning, left, right, run, replacing);
     }
 }

@@ -78,19 +78,15 @@ public:
         select(type, action);
     }
 
-    // Units whose recursion is a long serial chain of dependent steps: a loop that does more per
-    // sample than the unit runs the rest in the chain's shadow. The others have a short chain,
-    // and the work is quicker in passes of its own.
+    // Units whose recursion is a serial chain of dependent steps with throughput to spare beside
+    // it (x0x: a short chain of few operations): a loop that does more per sample than the unit
+    // runs the rest in the chain's shadow. Bw24db's step is too many operations for that, and
+    // its work is quicker in passes of its own.
     template <typename Unit>
     static constexpr bool kChainBound =
         std::is_same_v<Unit, CFilterDirty> || std::is_same_v<Unit, CFilterMoog> ||
         std::is_same_v<Unit, CFilterMoog2> || std::is_same_v<Unit, CFilterCh12db> ||
-        std::is_same_v<Unit, CFilter8580>;
-
-    // A unit whose chain is short but whose step is few operations: the mixer and the output
-    // stage fit in its chain's shadow (the oscillators do not), so they take one loop with it.
-    template <typename Unit>
-    static constexpr bool kMixesBesideChain = std::is_same_v<Unit, CFilterX0x>;
+        std::is_same_v<Unit, CFilter8580> || std::is_same_v<Unit, CFilterX0x>;
 
     // Hands the mode to the unit of type when that type takes modes; the others ignore it.
     void setMode(FilterType type, FilterMode mode) {
