@@ -161,17 +161,19 @@ inline void writeFour(__m128 mix, __m128 gain, __m128 rightShares, float* left, 
     _mm_storeu_ps(right, finiteOrZero(outRight));
 }
 
-// The output stage over a run: voice = mix x gain, split by the linear panning law, replacing
-// or added to the host's samples, and never a non-finite sample.
-void writeRun(const float* mix, const float* gain, float panning, float* left, float* right, int n,
-              bool replacing) {
+// The output stage over a run: voice = mix x gain, gain = envelope x volume, split by the linear
+// panning law, replacing or added to the host's samples, and never a non-finite sample.
+void writeRun(const float* mix, const float* envelope, float volume, float panning, float* left,
+              float* right, int n, bool replacing) {
+    const __m128 volumes = _mm_set1_ps(volume);
     const __m128 rightShares = _mm_set1_ps(panning);
     int k = 0;
     for (; k + 4 <= n; k += 4)
-        writeFour(_mm_loadu_ps(mix + k), _mm_loadu_ps(gain + k), rightShares, left + k, right + k,
-                  replacing);
+        writeFour(_mm_loadu_ps(mix + k), _mm_mul_ps(_mm_loadu_ps(envelope + k), volumes),
+                  rightShares, left + k, right + k, replacing);
     for (; k < n; ++k)
-        writeSample(mix[k] * gain[k], 1.0f - panning, panning, left[k], right[k], replacing);
+        writeSample(mix[k] * (envelope[k] * volume), 1.0f - panning, panning, left[k], right[k],
+                    replacing);
 }
 
 // The filter through four mixed samples in turn, and the output stage on them.
@@ -531,8 +533,8 @@ template <int kLength, int kCapacity>
     if (arpeggiates)
         coarse += arpeggiator.advance(s.arpMode, run);
 
-    float gain[kCapacity]; // the amp envelope, then times the volume
-    ampEnvelope.render(gain, run);
+    float envelope[kCapacity]; // the amp envelope of every sample
+    ampEnvelope.render(envelope, run);
     const FilterType type = filterTypeFromIndex(s.filterType);
     if (plan.coefficientsDue)
         filters.setCutoff(type, w.cutoff, w.resonance, w.filterParam);
@@ -541,7 +543,7 @@ template <int kLength, int kCapacity>
     for (int j = 0; j < kNumOscillators; ++j)
         setOscillatorPitch(j, w.pitch[j] + tuning);
     if constexpr (kLength != 1) {
-        if (renderInOnePass(s, w, type, gain, left, right, run, replacing))
+        if (renderInOnePass(s, w, type, envelope, left, right, run, replacing))
             return;
     }
     float out[kNumOscillators][kCapacity];
@@ -550,20 +552,18 @@ template <int kLength, int kCapacity>
 
     if (kLength != 1 && type == FilterType::kNone) {
         const FilterlessRun through = {
-            {out[0], out[1], out[2]}, s.ring, w.oscVolume, gain, w.volume, w.panning};
+            {out[0], out[1], out[2]}, s.ring, w.oscVolume, envelope, w.volume, w.panning};
         writeFilterlessRun(through, left, right, run, replacing);
         return;
     }
     if constexpr (kCapacity == kLongestRun) {
-        for (int k = 0; k < run; ++k)
-            gain[k] = gain[k] * w.volume;
         RunSamples mix;
         mixRun(out, s.ring, w.oscVolume, mix, run);
         if constexpr (kLength == 1)
             mix[0] = filters.process(type, mix[0]);
         else
             filters.processRun(type, mix, run);
-        writeRun(mix, gain, w.panning, left, right, run, replacing);
+        writeRun(mix, envelope, w.volume, w.panning, left, right, run, replacing);
     }
 }
 
