@@ -33,6 +33,9 @@ done
 for pass in $(seq "$passes"); do
   pinned "$host" bench "$plugin" --peer "$peer" --bank "$bank" --programs "$programs" \
     > "$out/so.$pass"
+  # The DLLs' ratios are to the .so timed as they are, without rounds of the peer between.
+  [[ ${#dlls[@]} -gt 0 ]] && pinned "$host" bench "$plugin" --bank "$bank" --programs "$programs" \
+    > "$out/alone.$pass"
   for arch in "${dlls[@]}"; do
     WINEDEBUG=-all pinned wine "build-$arch/tools/test_host/tavorn-test-host.exe" bench \
       "build-$arch/vst/entry/TavornMicro.dll" --bank "$bank" --programs "$programs" \
@@ -66,6 +69,7 @@ def table(name):
     return rows
 
 so = table("so")
+alone = table("alone") if dlls else {}
 wine = {arch: table(arch) for arch in dlls}
 head = "| scenario | ns/frame | ratio to Nekobi |" + "".join(f" {a} / .so |" for a in dlls)
 print("\n" + head + "\n|" + "---|" * (3 + len(dlls)))
@@ -73,7 +77,9 @@ factory = []
 for name, row in so.items():
     ns, ratio = statistics.median(row["ns"]), statistics.median(row["ratio"])
     label = name + (f" ({row['program']})" if name.startswith("program") else "")
-    cells = "".join(f" {statistics.median(wine[a][name]['ns']) / ns:.2f} |" for a in dlls)
+    cells = "".join(
+        f" {statistics.median(wine[a][name]['ns']) / statistics.median(alone[name]['ns']):.2f} |"
+        for a in dlls)
     print(f"| {label} | {ns:.1f} | {ratio:.2f} |{cells}")
     if name.startswith("program"):
         factory.append(ratio)
