@@ -6,7 +6,7 @@
 //   levels PLUGIN                    checks NaN, infinite and huge levels and pans
 //   unloads PLUGIN [CYCLES]          checks that load and unload cycles leave no memory behind
 //   render PLUGIN OUT                renders the fixed scenario to OUT (float32 stereo)
-//   compare A B TOLERANCE            compares two renders sample by sample
+//   compare A B TOLERANCE            compares two renders sample by sample (0: the same bits)
 //   play PLUGIN NOTE HZ [I=V ...]    plays NOTE on any synth (parameters I set to V first) and
 //                                    checks that it sounds at HZ (0: any pitch)
 //   pitch WAV HZ FROM TO             checks the pitch of a WAV file between FROM and TO seconds
@@ -76,9 +76,19 @@ int compareRenders(const char* a, const char* b, double tolerance) {
         level = std::max(level, std::fabs((double)first[i]));
     }
     report.check(level > 1e-3, "the render is not silent");
-    report.check(worst <= tolerance, "renders agree within " + std::to_string(tolerance),
-                 "largest difference " + std::to_string(worst) + " at sample " +
-                     std::to_string(worstAt));
+    if (tolerance > 0.0) {
+        report.check(worst <= tolerance, "renders agree within " + std::to_string(tolerance),
+                     "largest difference " + std::to_string(worst) + " at sample " +
+                         std::to_string(worstAt));
+        return report.finish();
+    }
+    // Tolerance 0: the same bits, sample by sample (a zero's sign included).
+    const size_t length = std::min(first.size(), second.size());
+    size_t differ = 0;
+    while (differ < length && std::memcmp(&first[differ], &second[differ], sizeof(float)) == 0)
+        ++differ;
+    report.check(differ == length, "renders are the same bits",
+                 "first difference at sample " + std::to_string(differ));
     return report.finish();
 }
 
