@@ -47,3 +47,44 @@ void writeFilterlessRunInLanes(int lanes, const FilterlessRun& run, float* left,
     (void)lanes;
     four_lanes::write(run, left, right, n, replacing);
 }
+
+// The filtered run's passes: the width is picked once as the binary loads.
+namespace {
+struct CFilteredRunPasses {
+    void (*mix)(const FilterlessRun&, float*, int);
+    void (*write)(const FilterlessRun&, const float*, float*, float*, int, bool);
+};
+
+CFilteredRunPasses filteredRunPasses(int lanes) {
+#ifdef TAVORN_EIGHT_LANES
+    if (lanes == 8)
+        return {eight_lanes::mix, eight_lanes::writeMixed};
+#endif
+    (void)lanes;
+    return {four_lanes::mix, four_lanes::writeMixed};
+}
+
+#ifdef TAVORN_EIGHT_LANES
+const CFilteredRunPasses filteredPasses = filteredRunPasses(cpuHasAvx2() ? 8 : 4);
+#else
+const CFilteredRunPasses filteredPasses = filteredRunPasses(4);
+#endif
+} // namespace
+
+void mixFilteredRun(const FilterlessRun& run, float* mix, int n) {
+    filteredPasses.mix(run, mix, n);
+}
+
+void writeFilteredRun(const FilterlessRun& run, const float* mix, float* left, float* right, int n,
+                      bool replacing) {
+    filteredPasses.write(run, mix, left, right, n, replacing);
+}
+
+void mixFilteredRunInLanes(int lanes, const FilterlessRun& run, float* mix, int n) {
+    filteredRunPasses(lanes).mix(run, mix, n);
+}
+
+void writeFilteredRunInLanes(int lanes, const FilterlessRun& run, const float* mix, float* left,
+                             float* right, int n, bool replacing) {
+    filteredRunPasses(lanes).write(run, mix, left, right, n, replacing);
+}

@@ -93,26 +93,6 @@ inline __m128 mixFour(const __m128 (&raw)[CVoice::kNumOscillators], const bool (
     return _mm_mul_ps(sum, _mm_set1_ps(kMixScale));
 }
 
-// The mixer over a run: four samples at a time, then one at a time for the rest.
-void mixRun(const RunSamples (&out)[CVoice::kNumOscillators], const bool (&ring)[3],
-            const float (&oscVolume)[3], float* mix, int n) {
-    constexpr int kOscs = CVoice::kNumOscillators;
-    const __m128 volumes[kOscs] = {_mm_set1_ps(oscVolume[0]), _mm_set1_ps(oscVolume[1]),
-                                   _mm_set1_ps(oscVolume[2])};
-    int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const __m128 raw[kOscs] = {_mm_loadu_ps(out[0] + k), _mm_loadu_ps(out[1] + k),
-                                   _mm_loadu_ps(out[2] + k)};
-        _mm_storeu_ps(mix + k, mixFour(raw, ring, volumes));
-    }
-    for (; k < n; ++k) {
-        float sum = 0.0f;
-        for (int j = 0; j < kOscs; ++j)
-            sum = sum + mixerInput(ring[j], out[j][k], out[(j + 1) % kOscs][k], oscVolume[j]);
-        mix[k] = sum * kMixScale;
-    }
-}
-
 // The last line of defence: a sample that is not finite (a fault upstream) goes out as 0, so the
 // host never receives NaN or infinity. The test looks at the exponent bits only, which raises no
 // floating-point flag and leaves every finite sample as it is.
@@ -159,21 +139,6 @@ inline void writeFour(__m128 mix, __m128 gain, __m128 rightShares, float* left, 
     }
     _mm_storeu_ps(left, finiteOrZero(outLeft));
     _mm_storeu_ps(right, finiteOrZero(outRight));
-}
-
-// The output stage over a run: voice = mix x gain, gain = envelope x volume, split by the linear
-// panning law, replacing or added to the host's samples, and never a non-finite sample.
-void writeRun(const float* mix, const float* envelope, float volume, float panning, float* left,
-              float* right, int n, bool replacing) {
-    const __m128 volumes = _mm_set1_ps(volume);
-    const __m128 rightShares = _mm_set1_ps(panning);
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-        writeFour(_mm_loadu_ps(mix + k), _mm_mul_ps(_mm_loadu_ps(envelope + k), volumes),
-                  rightShares, left + k, right + k, replacing);
-    for (; k < n; ++k)
-        writeSample(mix[k] * (envelope[k] * volume), 1.0f - panning, panning, left[k], right[k],
-                    replacing);
 }
 
 // The filter through four mixed samples in turn, and the output stage on them.
@@ -550,20 +515,20 @@ template <int kLength, int kCapacity>
     for (int j = 0; j < kNumOscillators; ++j)
         oscillators[j].renderBlock(out[j], run);
 
+    const FilterlessRun through = {
+        {out[0], out[1], out[2]}, s.ring, w.oscVolume, envelope, w.volume, w.panning};
     if (kLength != 1 && type == FilterType::kNone) {
-        const FilterlessRun through = {
-            {out[0], out[1], out[2]}, s.ring, w.oscVolume, envelope, w.volume, w.panning};
         writeFilterlessRun(through, left, right, run, replacing);
         return;
     }
     if constexpr (kCapacity == kLongestRun) {
         RunSamples mix;
-        mixRun(out, s.ring, w.oscVolume, mix, run);
+        mixFilteredRun(through, mix, run);
         if constexpr (kLength == 1)
             mix[0] = filters.process(type, mix[0]);
         else
             filters.processRun(type, mix, run);
-        writeRun(mix, envelope, w.volume, w.panning, left, right, run, replacing);
+        writeFilteredRun(through, mix, left, right, run, replacing);
     }
 }
 
