@@ -55,4 +55,7 @@ private:
     float minCutoff = 0.0f;
     float maxCutoff = 0.0f;
     bool limited = false; // the output has been past its bound since the last reset
+    // The clamped cutoff and resonance the coefficients were last derived from; -1: none yet.
+    float derivedCutoff = -1.0f;
+    float derivedResonance = -1.0f;
 };

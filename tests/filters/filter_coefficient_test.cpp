@@ -267,6 +267,21 @@ TEST(FilterBw24dbTest, CutoffIsHeldWithinItsRateLimits) {
     EXPECT_FLOAT_EQ(filter.getMaxCutoff(), 46080.0f);
 }
 
+TEST(FilterBw24dbTest, ARateChangeDerivesTheCoefficientsOfAnUnchangedCutoffAgain) {
+    SynthRate rate = makeSynthRate(44100.0f);
+    CFilterBw24db moved(&rate);
+    moved.setCutoff(1000.0f, 0.5f);
+    moved.setRate(96000.0f);
+    moved.setCutoff(1000.0f, 0.5f);
+    CFilterBw24db fresh(&rate);
+    fresh.setRate(96000.0f);
+    fresh.setCutoff(1000.0f, 0.5f);
+    for (int i = 0; i < 64; ++i) {
+        const float in = i == 0 ? 1.0f : 0.0f;
+        ASSERT_EQ(moved.process(in), fresh.process(in)) << i;
+    }
+}
+
 TEST(FilterModeTest, DirtyClampsItsModeAndTheOthersStoreItUnchanged) {
     SynthRate rate = makeSynthRate(44100.0f);
     CFilterDirty dirty(&rate);
