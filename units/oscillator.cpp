@@ -344,6 +344,48 @@ bool COscillator::takeRunSteps(const RunInput& input, RunScratch& a, int n) cons
     return steps >> kPhaseBits == 0;
 }
 
+// What an oscillator nobody hears or follows leaves after a run, as advanceOverRun gives it
+// (its phase after the last sample, its wraps, the last sample's step and wrap), from the sum of
+// the steps without the arrays of every sample: with every step below a period, the sum's whole
+// periods are the wraps. False when a step reaches a whole period, as takeRunSteps.
+bool COscillator::sumRunSteps(const RunInput& input, RunScratch& a, int n) const {
+    const int32_t* pitch = input.pitch;
+    auto stepOf = [&](int32_t p) {
+        const int32_t c = p < 0 ? 0 : (p > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : p);
+        return tables->pitchPhaseStep[c];
+    };
+    int32_t last = pitch[0];
+    uint32_t step = stepOf(last);
+    uint32_t steps = step; // every step or'ed, as takeRunSteps
+    uint64_t total = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
+    auto take = [&](int k) {
+        if (pitch[k] != last) {
+            last = pitch[k];
+            step = stepOf(last);
+            steps |= step;
+        }
+        total += step;
+    };
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pitch + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, _mm_set1_epi32(last))) == 0xFFFF) {
+            total += uint64_t{step} * 4;
+            continue;
+        }
+        for (int l = 0; l < 4; ++l)
+            take(k + l);
+    }
+    for (; k < n; ++k)
+        take(k);
+    a.step[n - 1] = step;
+    a.phase[n] = static_cast<uint32_t>(total & kPhaseMask);
+    a.wrapped[n - 1] =
+        static_cast<uint8_t>((total >> kPhaseBits) != ((total - step) >> kPhaseBits));
+    a.wraps = static_cast<int>(total >> kPhaseBits);
+    return steps >> kPhaseBits == 0;
+}
+
 namespace {
 
 // Wraps of four samples (lanes set where the phase after a sample lies below the phase before
@@ -523,19 +565,26 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
     for (int j = 0; j < count; ++j)
         steady[j] = !group[j].followsLink() && !followed[j] && input[j].pulseWidth == nullptr &&
                     sameThroughout(input[j].pitch, n);
+    // One nobody hears or follows needs only where its steps take it.
+    bool done[kMaxGroup] = {};
     RunScratch scratch[kMaxGroup];
-    for (int j = 0; j < count && arraysFit; ++j)
-        arraysFit = steady[j] || group[j].takeRunSteps(input[j], scratch[j], n);
+    for (int j = 0; j < count && arraysFit; ++j) {
+        if (steady[j]) {
+            done[j] = true;
+        } else if (out[j] == nullptr && !followed[j] && !group[j].followsLink()) {
+            arraysFit = group[j].sumRunSteps(input[j], scratch[j], n);
+            done[j] = true;
+        } else {
+            arraysFit = group[j].takeRunSteps(input[j], scratch[j], n);
+        }
+    }
     // The phases in an order in which each follower comes after its master; a ring in which
     // every oscillator follows has none, and renders sample by sample.
-    bool done[kMaxGroup] = {};
     for (int pass = 0; pass < count && arraysFit; ++pass) {
         for (int j = 0; j < count; ++j) {
             const COscillator& osc = group[j];
-            if (done[j] || steady[j]) {
-                done[j] = true;
+            if (done[j])
                 continue;
-            }
             if (!osc.followsLink()) {
                 osc.advanceOverRun(scratch[j], n);
                 done[j] = true;

@@ -89,6 +89,7 @@ private:
     static void renderGroupSampleBySample(COscillator* group, int count, const RunInput* input,
                                           float* const* out, int n);
     bool takeRunSteps(const RunInput& input, RunScratch& a, int n) const;
+    bool sumRunSteps(const RunInput& input, RunScratch& a, int n) const;
     void advanceOverRun(RunScratch& a, int n) const;
     void followOverRun(const COscillator& master, const RunScratch& m, bool sameSample,
                        RunScratch& a, int n) const;
