@@ -616,8 +616,27 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
     int32_t pitch[kNumOscillators][kLongestRun];
     COscillator::RunInput input[kNumOscillators];
     float* outs[kNumOscillators];
+    int64_t bases[kNumOscillators] = {};
+    // The first oscillator before j with j's tuning and pitch steps over the run, or -1.
+    auto samePitchesBefore = [&](int j) {
+        for (int i = 0; i < j; ++i)
+            if (bases[i] == bases[j] &&
+                std::memcmp(r.pitch[i], r.pitch[j],
+                            sizeof r.pitch[i][0] * static_cast<size_t>(run)) == 0)
+                return i;
+        return -1;
+    };
     for (int j = 0; j < kNumOscillators; ++j) {
         const int64_t base = int64_t{s.osc[j].coarse} * 100 + s.osc[j].fine + tuning;
+        bases[j] = base;
+        // An oscillator at the same tuning and steps as one before it takes that one's pitches
+        // (one array, whose steps the oscillators then share).
+        const int same = samePitchesBefore(j);
+        if (same >= 0) {
+            input[j] = {input[same].pitch, r.pulseWidthSet[j] ? r.pulseWidth[j] : nullptr};
+            outs[j] = out[j];
+            continue;
+        }
         if (!glides && sameThroughout(r.pitch[j], run)) {
             const auto steady = static_cast<int32_t>(
                 clampInt(base + glided[0] + r.pitch[j][0], 0, SynthTables::kMaxPitch));

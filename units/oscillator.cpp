@@ -300,7 +300,29 @@ struct COscillator::RunScratch {
 // Each sample's step and wavetable from its pitch, as setPitch takes them, and its pulse
 // width's offset and DC, as setPulseWidth. False when a step reaches a whole period, which
 // renders sample by sample.
-bool COscillator::takeRunSteps(const RunInput& input, RunScratch& a, int n) const {
+bool COscillator::takeRunSteps(const RunInput& input, RunScratch& a, int n,
+                               const RunScratch* samePitch) const {
+    const bool fits =
+        samePitch != nullptr ? copyRunSteps(*samePitch, a, n) : takePitchSteps(input, a, n);
+    if (input.pulseWidth != nullptr && wave == kPulse) {
+        for (int k = 0; k < n; ++k) {
+            const int32_t w = input.pulseWidth[k];
+            const int s = (w < 0 ? 0 : (w > 65535 ? 65535 : w)) >> 4;
+            a.offset[k] = fixed->pulseOffsetTable[s];
+            a.dc[k] = fixed->pulseDcTable[s];
+        }
+    }
+    return fits;
+}
+
+// The steps and wavetables of an oscillator at the same pitches and tables, which fit.
+bool COscillator::copyRunSteps(const RunScratch& same, RunScratch& a, int n) {
+    std::memcpy(a.step, same.step, sizeof a.step[0] * static_cast<size_t>(n));
+    std::memcpy(a.band, same.band, sizeof a.band[0] * static_cast<size_t>(n));
+    return true;
+}
+
+bool COscillator::takePitchSteps(const RunInput& input, RunScratch& a, int n) const {
     const int32_t* pitch = input.pitch;
     int32_t last = -1;
     uint32_t step = 0;
@@ -333,14 +355,6 @@ bool COscillator::takeRunSteps(const RunInput& input, RunScratch& a, int n) cons
     }
     for (; k < n; ++k)
         take(k);
-    if (input.pulseWidth != nullptr && wave == kPulse) {
-        for (int k = 0; k < n; ++k) {
-            const int32_t w = input.pulseWidth[k];
-            const int s = (w < 0 ? 0 : (w > 65535 ? 65535 : w)) >> 4;
-            a.offset[k] = fixed->pulseOffsetTable[s];
-            a.dc[k] = fixed->pulseDcTable[s];
-        }
-    }
     return steps >> kPhaseBits == 0;
 }
 
@@ -575,7 +589,13 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
             arraysFit = group[j].sumRunSteps(input[j], scratch[j], n);
             done[j] = true;
         } else {
-            arraysFit = group[j].takeRunSteps(input[j], scratch[j], n);
+            // Oscillators handed the same pitches (one array) share their steps.
+            const RunScratch* samePitch = nullptr;
+            for (int i = 0; i < j; ++i)
+                if (!done[i] && input[i].pitch == input[j].pitch &&
+                    group[i].tables == group[j].tables)
+                    samePitch = &scratch[i];
+            arraysFit = group[j].takeRunSteps(input[j], scratch[j], n, samePitch);
         }
     }
     // The phases in an order in which each follower comes after its master; a ring in which

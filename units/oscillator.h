@@ -88,7 +88,10 @@ private:
     struct RunScratch;
     static void renderGroupSampleBySample(COscillator* group, int count, const RunInput* input,
                                           float* const* out, int n);
-    bool takeRunSteps(const RunInput& input, RunScratch& a, int n) const;
+    bool takeRunSteps(const RunInput& input, RunScratch& a, int n,
+                      const RunScratch* samePitch) const;
+    bool takePitchSteps(const RunInput& input, RunScratch& a, int n) const;
+    static bool copyRunSteps(const RunScratch& same, RunScratch& a, int n);
     bool sumRunSteps(const RunInput& input, RunScratch& a, int n) const;
     void advanceOverRun(RunScratch& a, int n) const;
     void followOverRun(const COscillator& master, const RunScratch& m, bool sameSample,

@@ -24,8 +24,9 @@ struct GroupCase {
     int waves[kGroup];
     bool sync[kGroup];
     Pattern pitch;
-    Pattern pulseWidth; // empty: the pulse widths stay as set before
-    bool silentSecond;  // oscillator 1 renders without its samples
+    Pattern pulseWidth;         // empty: the pulse widths stay as set before
+    bool silentSecond;          // oscillator 1 renders without its samples
+    bool onePitchArray = false; // every oscillator reads oscillator 0's pitches (one array)
 };
 
 // A deterministic walk of pseudo-random values in lo .. hi.
@@ -91,7 +92,10 @@ TEST_P(OscillatorGroup, RendersAsSampleBySample) {
                     width[j].push_back(c.pulseWidth(j, k0 + k));
             }
             out[j].assign(n, 0.0f);
-            input[j] = {pitch[j].data(), c.pulseWidth ? width[j].data() : nullptr};
+            if (c.onePitchArray)
+                pitch[j] = pitch[0];
+            input[j] = {(c.onePitchArray ? pitch[0] : pitch[j]).data(),
+                        c.pulseWidth ? width[j].data() : nullptr};
             outs[j] = c.silentSecond && j == 1 ? nullptr : out[j].data();
         }
         COscillator::renderGroup(byRun.osc, kGroup, input, outs, n);
@@ -289,6 +293,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   everywhere,
                   widthEdges,
+                  true},
+        GroupCase{"OnePitchArrayForAllWaves",
+                  44100.0f,
+                  {kTri, kPulse, kSaw},
+                  {},
+                  sweepAcrossBands,
+                  widthDrift,
+                  false,
+                  true},
+        GroupCase{"OnePitchArrayWithAFollowerAndAnUnheard",
+                  44100.0f,
+                  {kSaw, kSine, kNoise},
+                  {false, true, false},
+                  vibrato,
+                  {},
+                  true,
+                  true},
+        GroupCase{"OnePitchArrayBeyondAPeriod",
+                  22050.0f,
+                  {kSaw, kTri, kSine},
+                  {},
+                  everywhere,
+                  {},
+                  false,
                   true}),
     [](const testing::TestParamInfo<GroupCase>& info) { return info.param.name; });
 
