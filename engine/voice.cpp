@@ -5,6 +5,7 @@
 #include "engine/filterless_output.h"
 #include "engine/modulation_matrix.h"
 #include "units/oscillator_lanes.h"
+#include "units/vector_lanes.h"
 
 #include <climits>
 #include <cmath>
@@ -95,20 +96,15 @@ inline __m128 mixFour(const __m128 (&raw)[CVoice::kNumOscillators], const bool (
 
 // The last line of defence: a sample that is not finite (a fault upstream) goes out as 0, so the
 // host never receives NaN or infinity. The test looks at the exponent bits only, which raises no
-// floating-point flag and leaves every finite sample as it is.
-constexpr uint32_t kExponentBits = 0x7F800000u; // all ones: infinity or NaN
-
+// floating-point flag and leaves every finite sample as it is; four at a time it is the lanes'.
 inline __m128 finiteOrZero(__m128 x) {
-    const __m128i exponent = _mm_set1_epi32(static_cast<int>(kExponentBits));
-    const __m128i bits = _mm_castps_si128(x);
-    const __m128i special = _mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent);
-    return _mm_castsi128_ps(_mm_andnot_si128(special, bits));
+    return CFourLanes::finiteOrZero(x);
 }
 
 inline float finiteOrZero(float x) {
     uint32_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
-    return (bits & kExponentBits) == kExponentBits ? 0.0f : x;
+    return (bits & kLaneExponentBits) == kLaneExponentBits ? 0.0f : x;
 }
 
 // One sample of the output stage: the voice split by the linear panning law, never a
