@@ -24,12 +24,16 @@ void COscillator::setWave(int value) {
 }
 
 void COscillator::restartFrom(const COscillator& master) {
+    restartAt(master.wrapOvershoot, master.wrapStep);
+}
+
+void COscillator::restartAt(int64_t masterOvershoot, int64_t masterStep) {
     // The master wrapped overshoot/step of a sample before the next sample; this oscillator
     // restarted at that instant and has since covered the same share of its own step.
     const int64_t ownStep = (static_cast<int64_t>(increment) << kFractionBits) + incrementFraction;
     int64_t restarted = 0;
-    if (master.wrapStep > 0)
-        restarted = static_cast<int64_t>(master.wrapOvershoot) * ownStep / master.wrapStep;
+    if (masterStep > 0)
+        restarted = masterOvershoot * ownStep / masterStep;
     const int64_t phaseMask = (static_cast<int64_t>(SynthTables::kWaveSize) << kFractionBits) - 1;
     restarted &= phaseMask;
     phaseIndex = static_cast<int32_t>(restarted >> kFractionBits);
@@ -222,44 +226,92 @@ void COscillator::renderSamples(float* out, int n) {
     advancePhaseBy(phase, step, n);
 }
 
-bool COscillator::steadyRun(SteadyWave& steady, uint32_t& phase, uint32_t& step) const {
-    phase = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
-    step = static_cast<uint32_t>((int64_t{increment} << kFractionBits) + incrementFraction);
-    // The closed form needs a step below one period (at most one wrap per sample) that carries
-    // into the table step at most once; the noise wave changes at wraps. Otherwise: sample by
-    // sample, as is an oscillator following its link.
-    const bool closedForm = !followsLink() && increment >= 0 && incrementFraction >= 0 &&
-                            incrementFraction <= 0xFFFF && step <= kPhaseMask && wave != kNoise;
-    if (!closedForm)
-        return false;
+uint32_t COscillator::phaseNow() const {
+    return static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
+}
+
+uint32_t COscillator::phaseStep() const {
+    return static_cast<uint32_t>((int64_t{increment} << kFractionBits) + incrementFraction);
+}
+
+bool COscillator::stepHasClosedForm() const {
+    return increment >= 0 && incrementFraction >= 0 && incrementFraction <= 0xFFFF &&
+           phaseStep() <= kPhaseMask;
+}
+
+SteadyWave COscillator::steadyWave() const {
     const float* table =
         wave == kTri ? parabolaTable : (wave == kSine ? fixed->sine65536 : sawTable);
-    steady = {wave, table, pulseOffset, pulseDc};
+    return {wave, table, pulseOffset, pulseDc};
+}
+
+bool COscillator::steadyRun(SteadyWave& steady, uint32_t& phase, uint32_t& step) const {
+    phase = phaseNow();
+    step = phaseStep();
+    // The noise wave changes at wraps; an oscillator following its link restarts with its
+    // master. Those and steps without a closed form render sample by sample.
+    if (followsLink() || wave == kNoise || !stepHasClosedForm())
+        return false;
+    steady = steadyWave();
     return true;
 }
 
 void COscillator::finishSteadyRun(int n) {
-    if (n <= 0)
-        return;
-    const auto phase = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
-    const auto step =
-        static_cast<uint32_t>((int64_t{increment} << kFractionBits) + incrementFraction);
-    advancePhaseBy(phase, step, n);
+    if (n > 0)
+        advancePhaseBy(phaseNow(), phaseStep(), n);
 }
 
 void COscillator::moveOn(int n) {
-    const auto phase = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
-    const auto step =
-        static_cast<uint32_t>((int64_t{increment} << kFractionBits) + incrementFraction);
     // advancePhaseBy's closed form, as renderSamples takes it; the noise register only moves.
-    const bool closedForm = !followsLink() && increment >= 0 && incrementFraction >= 0 &&
-                            incrementFraction <= 0xFFFF && step <= kPhaseMask;
-    if (closedForm) {
-        advancePhaseBy(phase, step, n);
+    if (!followsLink() && stepHasClosedForm()) {
+        advancePhaseBy(phaseNow(), phaseStep(), n);
         return;
     }
     for (int k = 0; k < n; ++k)
         render();
+}
+
+// A run at one pitch following a master at one pitch, whose state is still that of the run's
+// start; both steps have closed forms. Between the samples that restart, the phase moves on by
+// its step: a steady wave. The master wraps in the sample whose phase sum reaches a period; this
+// oscillator restarts in the same sample where the master renders first (sameSample), else in
+// the next one, the run's first restarting with the wrap the master left.
+void COscillator::followSteadyMaster(const COscillator& master, bool sameSample, float* out,
+                                     int n) {
+    const SteadyWave steady = steadyWave();
+    const uint32_t step = phaseStep();
+    int from = 0; // the first sample since the last restart
+    // Samples from .. k on from the current phase, the last of them restarting.
+    auto restartIn = [&](int k, int64_t masterOvershoot, int64_t masterStep) {
+        const uint32_t phase = phaseNow();
+        if (out != nullptr)
+            renderSteadyWave(steady, out + from, k + 1 - from, phase, step);
+        advancePhaseBy(phase, step, k - from);
+        restartAt(masterOvershoot, masterStep);
+        from = k + 1;
+    };
+    if (!sameSample && master.wrapped)
+        restartIn(0, master.wrapOvershoot, master.wrapStep);
+    const uint64_t masterStep = master.phaseStep();
+    const uint64_t lag = sameSample ? 0 : 1;
+    constexpr uint64_t kPeriod = uint64_t{kPhaseMask} + 1;
+    uint64_t masterPhase = master.phaseNow(); // before the master's sample next
+    for (uint64_t next = 0; masterStep > 0;) {
+        const uint64_t toWrap = (kPeriod - masterPhase + masterStep - 1) / masterStep;
+        const uint64_t wrapSample = next + toWrap - 1;
+        if (wrapSample + lag >= static_cast<uint64_t>(n))
+            break;
+        masterPhase = masterPhase + toWrap * masterStep - kPeriod;
+        restartIn(static_cast<int>(wrapSample + lag), static_cast<int64_t>(masterPhase),
+                  static_cast<int64_t>(masterStep));
+        next = wrapSample + 1;
+    }
+    if (from < n) {
+        const uint32_t phase = phaseNow();
+        if (out != nullptr)
+            renderSteadyWave(steady, out + from, n - from, phase, step);
+        advancePhaseBy(phase, step, n - from);
+    }
 }
 
 // Moves the phase n samples on with the bookkeeping of n advancePhase calls: one noise clock per
@@ -567,23 +619,42 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
         renderGroupSampleBySample(group, count, input, out, n);
         return;
     }
-    // An oscillator that neither follows nor is followed, at one pitch and pulse width
-    // throughout, renders the run in one go.
-    bool followed[kMaxGroup] = {};
-    for (int j = 0; j < count; ++j) {
+    auto masterOf = [&](int j) {
         const auto m = static_cast<int>(group[j].link - group);
-        if (group[j].followsLink() && m >= 0 && m < count)
-            followed[m] = true;
+        return group[j].followsLink() && m >= 0 && m < count && m != j ? m : -1;
+    };
+    bool followed[kMaxGroup] = {};
+    bool holds[kMaxGroup] = {}; // at one pitch and pulse width throughout
+    for (int j = 0; j < count; ++j) {
+        if (masterOf(j) >= 0)
+            followed[masterOf(j)] = true;
+        holds[j] = input[j].pulseWidth == nullptr && sameThroughout(input[j].pitch, n);
     }
+    // A follower nobody follows and its master, both holding, with closed forms of their steps:
+    // the master renders as a steady oscillator, the follower in steady stretches between its
+    // restarts.
+    bool followsSteadily[kMaxGroup] = {};
+    bool followedSteadily[kMaxGroup] = {};
+    for (int j = 0; j < count; ++j) {
+        const int m = masterOf(j);
+        if (m < 0 || followed[j] || group[m].followsLink() || !holds[j] || !holds[m] ||
+            group[j].wave == kNoise)
+            continue;
+        group[j].setPitch(input[j].pitch[0]);
+        group[m].setPitch(input[m].pitch[0]);
+        followsSteadily[j] = followedSteadily[m] =
+            group[j].stepHasClosedForm() && group[m].stepHasClosedForm();
+    }
+    // An oscillator that follows none and is followed by none or a steady follower, holding
+    // throughout, renders the run in one go.
     bool steady[kMaxGroup] = {};
     for (int j = 0; j < count; ++j)
-        steady[j] = !group[j].followsLink() && !followed[j] && input[j].pulseWidth == nullptr &&
-                    sameThroughout(input[j].pitch, n);
+        steady[j] = !group[j].followsLink() && (!followed[j] || followedSteadily[j]) && holds[j];
     // One nobody hears or follows needs only where its steps take it.
     bool done[kMaxGroup] = {};
     RunScratch scratch[kMaxGroup];
     for (int j = 0; j < count && arraysFit; ++j) {
-        if (steady[j]) {
+        if (steady[j] || followsSteadily[j]) {
             done[j] = true;
         } else if (out[j] == nullptr && !followed[j] && !group[j].followsLink()) {
             arraysFit = group[j].sumRunSteps(input[j], scratch[j], n);
@@ -610,8 +681,8 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
                 done[j] = true;
                 continue;
             }
-            const auto m = static_cast<int>(osc.link - group);
-            if (m >= 0 && m < count && m != j && done[m]) {
+            const int m = masterOf(j);
+            if (m >= 0 && done[m]) {
                 osc.followOverRun(*osc.link, scratch[m], m < j, scratch[j], n);
                 done[j] = true;
             }
@@ -623,6 +694,10 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
         renderGroupSampleBySample(group, count, input, out, n);
         return;
     }
+    // The steady followers first, while their masters' state is still that of the run's start.
+    for (int j = 0; j < count; ++j)
+        if (followsSteadily[j])
+            group[j].followSteadyMaster(*group[j].link, masterOf(j) < j, out[j], n);
     for (int j = 0; j < count; ++j) {
         if (steady[j]) {
             group[j].setPitch(input[j].pitch[0]);
@@ -630,7 +705,7 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
                 group[j].renderBlock(out[j], n);
             else
                 group[j].moveOn(n);
-        } else {
+        } else if (!followsSteadily[j]) {
             group[j].renderOverRun(input[j], scratch[j], out[j], n);
         }
     }

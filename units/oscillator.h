@@ -82,9 +82,18 @@ public:
 private:
     float waveValue() const;
     void renderSamples(float* out, int n);
+    // The phase and the step as 28-bit 12.16 numbers.
+    uint32_t phaseNow() const;
+    uint32_t phaseStep() const;
+    // True where the phase moves by one step below a period that carries into the table step at
+    // most once, so that n samples on have a closed form (advancePhaseBy).
+    bool stepHasClosedForm() const;
+    SteadyWave steadyWave() const;
     void advancePhase();
     void advancePhaseBy(uint32_t phase, uint32_t step, int n);
     void restartFrom(const COscillator& master);
+    void restartAt(int64_t masterOvershoot, int64_t masterStep);
+    void followSteadyMaster(const COscillator& master, bool sameSample, float* out, int n);
     struct RunScratch;
     static void renderGroupSampleBySample(COscillator* group, int count, const RunInput* input,
                                           float* const* out, int n);

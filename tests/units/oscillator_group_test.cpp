@@ -158,6 +158,15 @@ int32_t ringPitches(int j, int) {
 int32_t syncSweep(int j, int k) {
     return j == 0 ? 5000 + (k % 400) * 10 : 4200 + 1900 * j;
 }
+// Each oscillator holds a pitch for 300 samples, so that some runs hold throughout and others
+// change within; the last one is the fastest, a master that wraps every few samples.
+int32_t heldPitches(int j, int k) {
+    const int32_t held[kGroup][3] = {{6100, 7950, 5000}, {8700, 4800, 6600}, {11200, 9000, 12500}};
+    return held[j][(k / 300) % 3];
+}
+int32_t topMaster(int j, int) {
+    return j == 2 ? kMaxPitch - 50 : 6000 + 1000 * j; // the master wraps every two or three samples
+}
 int32_t widthEdges(int j, int k) {
     const int32_t w[] = {0, 15, 16, 65535, 65520, 32768, -40, 70000};
     return w[(k + 3 * j) % 8];
@@ -236,6 +245,48 @@ INSTANTIATE_TEST_SUITE_P(
                   {kNoise, kSaw, kNoise},
                   {true, false, true},
                   everywhere,
+                  {},
+                  false},
+        GroupCase{"HeldFollowersOfHeldMasters",
+                  44100.0f,
+                  {kTri, kPulse, kSine},
+                  {true, true, false},
+                  heldPitches,
+                  {},
+                  false},
+        GroupCase{"HeldFollowerOfAnUnheardMaster",
+                  44100.0f,
+                  {kSaw, kPulse, kSaw},
+                  {false, false, true},
+                  heldPitches,
+                  {},
+                  true},
+        GroupCase{"UnheardHeldFollowerOfAFastMaster",
+                  44100.0f,
+                  {kSaw, kSine, kPulse},
+                  {false, true, false},
+                  ringPitches,
+                  {},
+                  true},
+        GroupCase{"HeldFollowerOfAMasterNearTheTop",
+                  44100.0f,
+                  {kPulse, kSaw, kSaw},
+                  {true, false, false},
+                  topMaster,
+                  {},
+                  false},
+        GroupCase{"HeldNoiseFollower",
+                  44100.0f,
+                  {kNoise, kSaw, kTri},
+                  {true, false, false},
+                  heldPitches,
+                  {},
+                  false},
+        GroupCase{"HeldFollowerWithStepsBeyondAPeriod",
+                  22050.0f,
+                  {kSaw, kTri, kPulse},
+                  {true, false, false},
+                  atTop,
                   {},
                   false},
         GroupCase{"EveryOscillatorFollows",
