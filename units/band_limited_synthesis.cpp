@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "units/rounded_trig.h"
+#include "units/wide_vectors.h"
 
 namespace {
 
@@ -11,14 +12,6 @@ constexpr float kPi = 3.14159265358979f; // single-precision 4 * atan(1)
 constexpr double kPiDouble = 3.14159265358979323846;
 constexpr int kLogHalf = 11;
 static_assert((2 << kLogHalf) == CBandLimitedSynthesis::kSize);
-
-// Where the loader picks a variant by CPU (ELF with ifunc), a loop gets an AVX build beside the
-// baseline one: the same operations lane by lane (no contraction), four doubles at a time.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
-#define TAVORN_WIDE_VECTORS __attribute__((target_clones("avx", "default")))
-#else
-#define TAVORN_WIDE_VECTORS
-#endif
 
 // Output samples k and k + kHalf of the full-size signal from the half-size transform Z at k
 // and at its mirror kHalf - k (Z[0] pairs with itself): even part E = (Z[k] + conj Z[mirror])

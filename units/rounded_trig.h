@@ -95,15 +95,30 @@ inline float cosineRounded(float angle, double series) {
     return rounded_trig::roundedIfClear(series, std::cos, x);
 }
 
-// sin x rounded to float, as static_cast<float>(std::sin(x)); the series runs for
-// -2 <= x <= 2 pi + 2 after moving x by pi or 2 pi (sin(pi - x) = sin x).
-inline float sineRounded(float angle) {
+namespace rounded_trig {
+
+// The sine series of x after moving x by pi or 2 pi onto its range (sin(pi - x) = sin x), for
+// -2 <= x <= 2 pi + 2.
+inline double reducedSineSeries(double x) {
+    const double reduced = x <= 0.5 * kPi ? x : (x <= 1.5 * kPi ? kPi - x : x - 2.0 * kPi);
+    return sineSeries(reduced);
+}
+
+} // namespace rounded_trig
+
+// sin x rounded to float, as static_cast<float>(std::sin(x)), given reducedSineSeries(x) (which
+// a caller may have taken for many angles in one vector loop).
+inline float sineRounded(float angle, double series) {
     using rounded_trig::kPi;
     const double x = angle;
     if (!(x >= -2.0 && x <= 2.0 * kPi + 2.0))
         return static_cast<float>(std::sin(x));
-    const double reduced = x <= 0.5 * kPi ? x : (x <= 1.5 * kPi ? kPi - x : x - 2.0 * kPi);
-    return rounded_trig::roundedIfClear(rounded_trig::sineSeries(reduced), std::sin, x);
+    return rounded_trig::roundedIfClear(series, std::sin, x);
+}
+
+// sin x rounded to float, as static_cast<float>(std::sin(x)).
+inline float sineRounded(float angle) {
+    return sineRounded(angle, rounded_trig::reducedSineSeries(angle));
 }
 
 // cos x rounded to float, as static_cast<float>(std::cos(x)); the series runs for

@@ -1,18 +1,15 @@
 #include "units/synth_tables.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "units/band_limited_synthesis.h"
 #include "units/float_convert.h"
+#include "units/huge_pages.h"
 #include "units/rounded_trig.h"
+#include "units/wide_vectors.h"
 
 namespace {
 
@@ -24,23 +21,33 @@ float exp2Rounded(float x) {
     return static_cast<float>(std::pow(2.0, static_cast<double>(x)));
 }
 
-std::unique_ptr<SynthFixedTables> buildFixed() {
-    auto set = std::unique_ptr<SynthFixedTables>(new SynthFixedTables);
+// The fine sine's series for count angles from first on, in one vector loop.
+TAVORN_WIDE_VECTORS void sineSeriesOver(int first, int count, float step,
+                                        double* __restrict series) {
+    for (int k = 0; k < count; ++k)
+        series[k] = rounded_trig::reducedSineSeries(static_cast<float>(first + k) * step);
+}
+
+void buildFixed(SynthFixedTables& set) {
     const float fineStep = kPi * (1.0f / 32768.0f);
-    for (int k = 0; k < SynthFixedTables::kFineSize; ++k) {
-        const float angle = static_cast<float>(k) * fineStep;
-        set->sine65536[k] = sineRounded(angle);
-        set->fractionWeight[k] = static_cast<float>(k) * (1.0f / 65536.0f);
-        set->bipolarRamp[k] = static_cast<float>(k - 32768) * (1.0f / 32768.0f);
+    constexpr int kBlock = 1024; // angles per series pass
+    double series[kBlock];
+    for (int first = 0; first < SynthFixedTables::kFineSize; first += kBlock) {
+        sineSeriesOver(first, kBlock, fineStep, series);
+        for (int k = 0; k < kBlock; ++k) {
+            const float angle = static_cast<float>(first + k) * fineStep;
+            set.sine65536[first + k] = sineRounded(angle, series[k]);
+        }
     }
-    set->sine65536[SynthFixedTables::kFineSize] = set->sine65536[0];
+    set.sine65536[SynthFixedTables::kFineSize] = set.sine65536[0];
+    for (int k = 0; k < SynthFixedTables::kFineSize; ++k)
+        set.bipolarRamp[k] = static_cast<float>(k - 32768) * (1.0f / 32768.0f);
     for (int w = 0; w < SynthFixedTables::kPulseWidthSteps; ++w) {
         const int offset = SynthFixedTables::kPulseWidthSteps - w;
-        set->pulseOffsetTable[w] = offset;
+        set.pulseOffsetTable[w] = offset;
         const float share = static_cast<float>(2 * offset) / 4096.0f;
-        set->pulseDcTable[w] = 1.0f - share;
+        set.pulseDcTable[w] = 1.0f - share;
     }
-    return set;
 }
 
 void buildPitchTables(SynthTables& set) {
@@ -122,23 +129,36 @@ void buildPitchSteps(SynthTables& set) {
     }
 }
 
-// Builds a set for rate, which usableRate has brought into range.
-std::unique_ptr<SynthTables> buildSet(float rate, const SynthFixedTables& fixed) {
-    // Plain new: the arrays are all written below, so zero-filling 5 MB first would be waste.
-    auto set = std::unique_ptr<SynthTables>(new SynthTables);
-    set->rate = rate;
-    set->fixedTables = &fixed;
-    buildPitchTables(*set);
-    buildWavetables(*set);
-    buildPitchSteps(*set);
-    return set;
+// Builds a set for rate, which usableRate has brought into range, in memory none of whose
+// arrays need to be zero first: they are all written.
+void buildSet(SynthTables& set, float rate, const SynthFixedTables& fixed) {
+    set.rate = rate;
+    set.fixedTables = &fixed;
+    buildPitchTables(set);
+    buildWavetables(set);
+    buildPitchSteps(set);
 }
 
 // The process's table sets: the fixed set, built on first use and kept, and one set per rate in
 // use, counted by the handles that hold it. When a set's last handle lets go it stays as the one
 // unused set, and the set unused before it is freed. Sets never change once built.
+//
+// A set leaves most of its last huge page unused; the fixed tables take that room, so they
+// cost no pages of their own: one block holds room for a set and, after it, the fixed tables.
+// The first set built goes into that room, and so does a later one once it is free again.
 class CTableCache {
 public:
+    CTableCache() = default;
+    CTableCache(const CTableCache&) = delete;
+    CTableCache& operator=(const CTableCache&) = delete;
+
+    ~CTableCache() {
+        for (const Entry& entry : entries)
+            freeOwnSet(entry.set);
+        if (shared != nullptr)
+            huge_pages::release(shared, kSharedSize);
+    }
+
     const SynthFixedTables& fixed() {
         const std::lock_guard<std::mutex> guard(lock);
         return fixedLocked();
@@ -150,29 +170,41 @@ public:
         for (Entry& entry : entries) {
             if (entry.set->rate == rate) {
                 ++entry.users;
-                return entry.set.get();
+                return entry.set;
             }
         }
-        entries.push_back({buildSet(rate, fixedLocked()), 1});
-        return entries.back().set.get();
+        const SynthFixedTables& fixedSet = fixedLocked();
+        // Should a step below throw, a set of its own is freed and the shared room stays free.
+        auto own = std::unique_ptr<SynthTables>(sharedRoomFree ? nullptr : new SynthTables);
+        SynthTables* set = own ? own.get() : ::new (shared) SynthTables;
+        buildSet(*set, rate, fixedSet);
+        entries.push_back({set, 1});
+        own.release();
+        sharedRoomFree = sharedRoomFree && static_cast<void*>(set) != shared;
+        return set;
     }
 
     void release(const SynthTables* set) {
-        std::unique_ptr<const SynthTables> freed; // deleted after the lock is let go
+        const SynthTables* freed = nullptr; // freed after the lock is let go
         {
             const std::lock_guard<std::mutex> guard(lock);
             bool nowUnused = false;
             for (Entry& entry : entries)
-                if (entry.set.get() == set)
+                if (entry.set == set)
                     nowUnused = --entry.users == 0;
             for (auto it = entries.begin(); nowUnused && it != entries.end(); ++it) {
-                if (it->users == 0 && it->set.get() != set) {
-                    freed = std::move(it->set);
+                if (it->users == 0 && it->set != set) {
+                    freed = it->set;
                     entries.erase(it);
                     break;
                 }
             }
+            if (freed != nullptr && static_cast<const void*>(freed) == shared) {
+                sharedRoomFree = true;
+                freed = nullptr;
+            }
         }
+        freeOwnSet(freed);
     }
 
     int count() {
@@ -182,18 +214,37 @@ public:
 
 private:
     struct Entry {
-        std::unique_ptr<const SynthTables> set;
+        const SynthTables* set;
         int users;
     };
 
+    // The fixed tables start at the first cache line after the room for a set.
+    static constexpr std::size_t kFixedOffset = (sizeof(SynthTables) + 63) / 64 * 64;
+    static constexpr std::size_t kSharedSize = kFixedOffset + sizeof(SynthFixedTables);
+    static_assert(huge_pages::takenSize(kSharedSize) == huge_pages::takenSize(sizeof(SynthTables)),
+                  "the fixed tables fit in the huge pages a set takes anyway");
+
     const SynthFixedTables& fixedLocked() {
-        if (!fixedSet)
-            fixedSet = buildFixed();
+        if (fixedSet == nullptr) {
+            shared = huge_pages::allocate(kSharedSize);
+            auto* set = ::new (static_cast<char*>(shared) + kFixedOffset) SynthFixedTables;
+            buildFixed(*set);
+            fixedSet = set;
+            sharedRoomFree = true;
+        }
         return *fixedSet;
     }
 
+    // Frees a set of its own memory (the one in the shared block is not).
+    void freeOwnSet(const SynthTables* set) {
+        if (static_cast<const void*>(set) != shared)
+            delete set;
+    }
+
     std::mutex lock;
-    std::unique_ptr<const SynthFixedTables> fixedSet;
+    void* shared = nullptr; // room for a set, then the fixed tables
+    const SynthFixedTables* fixedSet = nullptr;
+    bool sharedRoomFree = false;
     std::vector<Entry> entries;
 };
 
@@ -202,48 +253,13 @@ CTableCache cache;
 
 } // namespace
 
-#if defined(__linux__)
-namespace {
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-std::size_t mappedSize(std::size_t size) {
-    return (size + kHugePage - 1) / kHugePage * kHugePage;
-}
-} // namespace
-
-// Whole 2 MiB pages, aligned, marked for huge pages where the kernel offers them and populated
-// in one call where it can (both are hints: without them the pages come one fault at a time).
 void* SynthTables::operator new(std::size_t size) {
-    const std::size_t mapped = mappedSize(size);
-    void* reserved = mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (reserved == MAP_FAILED)
-        throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(reserved);
-    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-    if (aligned > start)
-        munmap(reserved, aligned - start);
-    munmap(reinterpret_cast<void*>(aligned + mapped), start + kHugePage - aligned);
-    void* memory = reinterpret_cast<void*>(aligned);
-    madvise(memory, mapped, MADV_HUGEPAGE);
-#if defined(MADV_POPULATE_WRITE)
-    madvise(memory, mapped, MADV_POPULATE_WRITE);
-#endif
-    return memory;
+    return huge_pages::allocate(size);
 }
 
 void SynthTables::operator delete(void* memory, std::size_t size) noexcept {
-    munmap(memory, mappedSize(size));
+    huge_pages::release(memory, size);
 }
-#else
-void* SynthTables::operator new(std::size_t size) {
-    return ::operator new(size);
-}
-
-void SynthTables::operator delete(void* memory, std::size_t) noexcept {
-    ::operator delete(memory);
-}
-#endif
 
 const SynthFixedTables& SynthFixedTables::instance() {
     return cache.fixed();
@@ -256,7 +272,10 @@ float SynthTables::usableRate(float sampleRate) {
 }
 
 std::unique_ptr<SynthTables> SynthTables::build(float sampleRate) {
-    return buildSet(usableRate(sampleRate), SynthFixedTables::instance());
+    const SynthFixedTables& fixed = SynthFixedTables::instance();
+    auto set = std::unique_ptr<SynthTables>(new SynthTables);
+    buildSet(*set, usableRate(sampleRate), fixed);
+    return set;
 }
 
 int SynthTables::cachedSetCount() {

@@ -12,14 +12,13 @@
 
 // Tables that do not depend on the sample rate, built once per process.
 struct SynthFixedTables {
-    static constexpr int kFineSize = 65536;       // sine65536, fractionWeight, bipolarRamp
+    static constexpr int kFineSize = 65536;       // sine65536, bipolarRamp
     static constexpr int kPulseWidthSteps = 4096; // indexed by pulse width >> 4
     // The sine's period is followed by a copy of its first value (and padding to a cache line),
     // so a read of a value and its successor never wraps.
     static constexpr int kFineStride = kFineSize + 16;
 
     float sine65536[kFineStride];               // sin(k * pi / 32768), k < kFineSize
-    float fractionWeight[kFineSize];            // k / 65536, the weight of a 16-bit phase fraction
     float bipolarRamp[kFineSize];               // (k - 32768) / 32768, -1 .. 32767/32768
     int32_t pulseOffsetTable[kPulseWidthSteps]; // 4096 - w
     float pulseDcTable[kPulseWidthSteps];       // w / 2048 - 1
@@ -54,8 +53,8 @@ struct SynthTables {
     float sampleRate() const { return rate; }
     const SynthFixedTables& fixed() const { return *fixedTables; }
 
-    // A set is megabytes, all written while it is built: on Linux it lives in huge pages where
-    // the kernel offers them, mapped up front, instead of one page fault per 4 KiB written.
+    // A set is megabytes, all written while it is built: it lives in huge pages where the kernel
+    // offers them (units/huge_pages.h), instead of one page fault per 4 KiB written.
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size) noexcept;
 

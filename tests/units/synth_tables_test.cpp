@@ -195,7 +195,6 @@ TEST(SynthFixedTables, Values) {
     EXPECT_EQ(fixed.bipolarRamp[0], -1.0f);
     EXPECT_EQ(fixed.bipolarRamp[32768], 0.0f);
     EXPECT_EQ(fixed.bipolarRamp[65535], 32767.0f / 32768.0f);
-    EXPECT_EQ(fixed.fractionWeight[32768], 0.5f);
     EXPECT_EQ(fixed.sine65536[0], 0.0f);
     EXPECT_EQ(fixed.sine65536[16384], 1.0f);
     EXPECT_EQ(fixed.sine65536[49152], -1.0f);
