@@ -624,11 +624,13 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
         return group[j].followsLink() && m >= 0 && m < count && m != j ? m : -1;
     };
     bool followed[kMaxGroup] = {};
-    bool holds[kMaxGroup] = {}; // at one pitch and pulse width throughout
+    bool onePitch[kMaxGroup] = {}; // at one pitch throughout
+    bool holds[kMaxGroup] = {};    // at one pitch and pulse width throughout
     for (int j = 0; j < count; ++j) {
         if (masterOf(j) >= 0)
             followed[masterOf(j)] = true;
-        holds[j] = input[j].pulseWidth == nullptr && sameThroughout(input[j].pitch, n);
+        onePitch[j] = sameThroughout(input[j].pitch, n);
+        holds[j] = input[j].pulseWidth == nullptr && onePitch[j];
     }
     // A follower nobody follows and its master, both holding, with closed forms of their steps:
     // the master renders as a steady oscillator, the follower in steady stretches between its
@@ -645,11 +647,12 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
         followsSteadily[j] = followedSteadily[m] =
             group[j].stepHasClosedForm() && group[m].stepHasClosedForm();
     }
-    // An oscillator that follows none and is followed by none or a steady follower, holding
-    // throughout, renders the run in one go.
+    // An oscillator that follows none and is followed by none or a steady follower, at one pitch
+    // throughout, renders the run in one go, a pulse at each sample's width.
     bool steady[kMaxGroup] = {};
     for (int j = 0; j < count; ++j)
-        steady[j] = !group[j].followsLink() && (!followed[j] || followedSteadily[j]) && holds[j];
+        steady[j] = !group[j].followsLink() && (!followed[j] || followedSteadily[j]) &&
+                    onePitch[j] && group[j].widthsInOneGo(input[j], out[j] != nullptr);
     // One nobody hears or follows needs only where its steps take it.
     bool done[kMaxGroup] = {};
     RunScratch scratch[kMaxGroup];
@@ -700,15 +703,39 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
             group[j].followSteadyMaster(*group[j].link, masterOf(j) < j, out[j], n);
     for (int j = 0; j < count; ++j) {
         if (steady[j]) {
-            group[j].setPitch(input[j].pitch[0]);
-            if (out[j] != nullptr)
-                group[j].renderBlock(out[j], n);
-            else
-                group[j].moveOn(n);
+            group[j].renderSteadyOverRun(input[j], out[j], n);
         } else if (!followsSteadily[j]) {
             group[j].renderOverRun(input[j], scratch[j], out[j], n);
         }
     }
+}
+
+// Whether a run at one pitch renders in one go with its pulse widths: none, or none heard (another
+// wave, or no samples), or a pulse whose step at that pitch has a closed form. Sets the pitch.
+bool COscillator::widthsInOneGo(const RunInput& input, bool heard) {
+    if (input.pulseWidth == nullptr || wave != kPulse || !heard)
+        return true;
+    setPitch(input.pitch[0]);
+    return stepHasClosedForm();
+}
+
+// A run at one pitch in one go (none where out is null), a pulse at each sample's width; the
+// pulse width after it is the last sample's.
+void COscillator::renderSteadyOverRun(const RunInput& input, float* out, int n) {
+    setPitch(input.pitch[0]);
+    if (out == nullptr) {
+        moveOn(n);
+    } else if (input.pulseWidth != nullptr && wave == kPulse) {
+        // widthsInOneGo found the closed form.
+        SteadyWave steady = steadyWave();
+        steady.pulseWidths = input.pulseWidth;
+        renderSteadyWave(steady, out, n, phaseNow(), phaseStep());
+        advancePhaseBy(phaseNow(), phaseStep(), n);
+    } else {
+        renderBlock(out, n);
+    }
+    if (input.pulseWidth != nullptr)
+        setPulseWidth(input.pulseWidth[n - 1]);
 }
 
 void COscillator::renderGroupSampleBySample(COscillator* group, int count, const RunInput* input,

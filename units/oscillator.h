@@ -106,6 +106,8 @@ private:
     void followOverRun(const COscillator& master, const RunScratch& m, bool sameSample,
                        RunScratch& a, int n) const;
     void renderOverRun(const RunInput& input, const RunScratch& a, float* out, int n);
+    bool widthsInOneGo(const RunInput& input, bool heard);
+    void renderSteadyOverRun(const RunInput& input, float* out, int n);
 
     int32_t wave = kSaw;
     int32_t pulseWidth = 32768;

@@ -1,6 +1,7 @@
-// An oscillator's table wave over a run at a fixed pitch and pulse width: the interpolated table
-// reads of COscillator's sawAt, pulseAt, triAt and sineAt, four samples at a time or, where the
-// loader finds AVX2 (64-bit ELF builds), eight; every sample is the one-sample value.
+// An oscillator's table wave over a run at a fixed pitch, a pulse at a fixed width or at every
+// sample's own: the interpolated table reads of COscillator's sawAt, pulseAt, triAt and sineAt,
+// four samples at a time or, where the loader finds AVX2 (64-bit ELF builds), eight; every sample
+// is the one-sample value.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,9 @@ struct SteadyWave {
     const float* table;
     int32_t pulseOffset; // pulse only: the shifted read's distance in table steps, 1..4096
     float pulseDc;       // pulse only
+    // Pulse only, unless null: every sample's width (any value, clamped as setPulseWidth clamps
+    // it), which then stands for pulseOffset and pulseDc.
+    const int32_t* pulseWidths = nullptr;
 };
 
 // out[k] = the wave at the 12.16 phase phase + k * step, modulo one period, for k < n. The step

@@ -60,6 +60,29 @@ struct CFourLanes {
         return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(x, 4), _mm_set1_epi32(0xFFFF)));
     }
 
+    // Integer lanes: loads and stores, a lane clamped to lo .. hi (x < lo ? lo : (x > hi ? hi :
+    // x)), lane by lane x >> bits (logical), (x - y) & mask and x as a float.
+    static Phases loadInts(const int32_t* in) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    }
+    static void storeInts(uint32_t* out, Phases x) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+    }
+    static Phases clampInts(Phases x, int32_t lo, int32_t hi) {
+        const __m128i los = _mm_set1_epi32(lo);
+        const __m128i his = _mm_set1_epi32(hi);
+        const __m128i below = _mm_cmplt_epi32(x, los);
+        const __m128i above = _mm_cmpgt_epi32(x, his);
+        const __m128i inside = _mm_andnot_si128(_mm_or_si128(below, above), x);
+        return _mm_or_si128(inside,
+                            _mm_or_si128(_mm_and_si128(below, los), _mm_and_si128(above, his)));
+    }
+    static Phases shiftDown(Phases x, int bits) { return _mm_srli_epi32(x, bits); }
+    static Phases maskedDifference(Phases x, Phases y, uint32_t mask) {
+        return _mm_and_si128(_mm_sub_epi32(x, y), _mm_set1_epi32(static_cast<int32_t>(mask)));
+    }
+    static Floats toFloats(Phases x) { return _mm_cvtepi32_ps(x); }
+
     // table[a], table[a + 1], table[b], table[b + 1].
     static __m128 pairsAt(const float* table, uint32_t a, uint32_t b) {
         const __m128 low =
@@ -80,6 +103,10 @@ struct CFourLanes {
         alignas(16) uint32_t q[kCount];
         _mm_store_si128(reinterpret_cast<__m128i*>(q), _mm_srli_epi32(x, shift));
 #endif
+        return pairsOf(table, q);
+    }
+    // Lane l: at = table[q[l]], next = table[q[l] + 1].
+    static Pairs pairsOf(const float* table, const uint32_t* q) {
         const __m128 p01 = pairsAt(table, q[0], q[1]);
         const __m128 p23 = pairsAt(table, q[2], q[3]);
         return {_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)),
@@ -143,10 +170,28 @@ struct CEightLanes {
             _mm256_and_si256(_mm256_srli_epi32(x, 4), _mm256_set1_epi32(0xFFFF)));
     }
 
+    static Phases loadInts(const int32_t* in) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    }
+    static void storeInts(uint32_t* out, Phases x) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), x);
+    }
+    static Phases clampInts(Phases x, int32_t lo, int32_t hi) {
+        return _mm256_min_epi32(_mm256_max_epi32(x, _mm256_set1_epi32(lo)), _mm256_set1_epi32(hi));
+    }
+    static Phases shiftDown(Phases x, int bits) { return _mm256_srli_epi32(x, bits); }
+    static Phases maskedDifference(Phases x, Phases y, uint32_t mask) {
+        return _mm256_and_si256(_mm256_sub_epi32(x, y),
+                                _mm256_set1_epi32(static_cast<int32_t>(mask)));
+    }
+    static Floats toFloats(Phases x) { return _mm256_cvtepi32_ps(x); }
+
     // Four lanes' pairs per half: the halves' shuffles pick lanes 0-3 and 4-7.
     static Pairs pairs(const float* table, Phases, uint32_t p, uint32_t s, int shift) {
         const CLaneSteps<kCount> steps(p, s, shift);
-        const uint32_t* q = steps.q;
+        return pairsOf(table, steps.q);
+    }
+    static Pairs pairsOf(const float* table, const uint32_t* q) {
         const __m128 p01 = CFourLanes::pairsAt(table, q[0], q[1]);
         const __m128 p23 = CFourLanes::pairsAt(table, q[2], q[3]);
         const __m128 p45 = CFourLanes::pairsAt(table, q[4], q[5]);

@@ -95,30 +95,90 @@ float oneSample(const SteadyWave& wave, uint32_t phase) {
     }
 }
 
+// Renders wave over n samples from phase on by step in every lane width the CPU has: each sample
+// is the one-sample read of waveAt(k) at its phase, and nothing is written past the run.
+template <typename WaveAt>
+void expectOneSampleReads(const SteadyWave& wave, uint32_t phase, uint32_t step, int n,
+                          const WaveAt& waveAt) {
+    ASSERT_TRUE(cpuRunsLanes(4));
+    for (int lanes : {4, 8}) {
+        if (!cpuRunsLanes(lanes))
+            continue;
+        std::vector<float> out(n + 1, 7.0f);
+        renderSteadyWaveInLanes(lanes, wave, out.data(), n, phase, step);
+        for (int k = 0; k < n; ++k) {
+            const uint32_t at = (phase + static_cast<uint32_t>(k) * step) % kPeriod;
+            ASSERT_EQ(std::bit_cast<uint32_t>(out[k]),
+                      std::bit_cast<uint32_t>(oneSample(waveAt(k), at)))
+                << lanes << " lanes, sample " << k;
+        }
+        EXPECT_EQ(out[n], 7.0f) << lanes << " lanes write past the run";
+    }
+}
+
 class SteadyWaveLanes : public testing::TestWithParam<SteadyCase> {};
 
 TEST_P(SteadyWaveLanes, EverySampleIsTheOneSampleRead) {
     const SteadyCase& c = GetParam();
     const GuardedTable table = tableOf(c, tablesAt44100());
     const SteadyWave wave = waveOf(c, table, tablesAt44100().fixed());
-    ASSERT_TRUE(cpuRunsLanes(4));
-    for (int lanes : {4, 8}) {
-        if (!cpuRunsLanes(lanes))
-            continue;
-        std::vector<float> out(c.n + 1, 7.0f);
-        renderSteadyWaveInLanes(lanes, wave, out.data(), c.n, c.phase, c.step);
-        for (int k = 0; k < c.n; ++k) {
-            const uint32_t phase = (c.phase + static_cast<uint32_t>(k) * c.step) % kPeriod;
-            ASSERT_EQ(std::bit_cast<uint32_t>(out[k]),
-                      std::bit_cast<uint32_t>(oneSample(wave, phase)))
-                << lanes << " lanes, sample " << k;
-        }
-        EXPECT_EQ(out[c.n], 7.0f) << lanes << " lanes write past the run";
-    }
+    expectOneSampleReads(wave, c.phase, c.step, c.n, [&](int) { return wave; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SteadyWaveLanes, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<SteadyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A pulse at every sample's width: each sample is the one-sample read at the fixed tables' offset
+// and DC of its width, clamped as setPulseWidth clamps it.
+struct MovingWidthCase {
+    const char* name;
+    int32_t (*width)(int k);
+    uint32_t phase;
+    uint32_t step;
+    int n;
+};
+
+int32_t everyWidthStep(int k) {
+    return 16 * k + k % 16; // every step 0 .. 4095 once, then beyond the range
+}
+int32_t widthEdges(int k) {
+    const int32_t w[] = {INT32_MIN, -1, 0, 15, 16, 32767, 32768, 65519, 65535, 65536, INT32_MAX};
+    return w[k % 11];
+}
+int32_t widthDrift(int k) {
+    return 20000 + 5 * k;
+}
+
+const MovingWidthCase kMovingWidthCases[] = {
+    {"EveryWidthStep", everyWidthStep, 0, 796311, 4100},
+    {"WidthEdgesAtTheTableEnd", widthEdges, kLastStep + 0x8000, 0x10000, 131},
+    {"WidthEdgesFast", widthEdges, 4000000, 3333333, 129},
+    {"DriftShorterThanTheLanes", widthDrift, kLastStep, 0x8000, 7},
+    {"DriftManyPeriods", widthDrift, 12345, 700001, 5000},
+};
+
+class MovingPulseWidthLanes : public testing::TestWithParam<MovingWidthCase> {};
+
+TEST_P(MovingPulseWidthLanes, EverySampleIsTheOneSampleReadAtItsWidth) {
+    const MovingWidthCase& c = GetParam();
+    const SynthFixedTables& fixed = tablesAt44100().fixed();
+    const GuardedTable table(tablesAt44100().sawTables[3], SynthTables::kWaveSize);
+    std::vector<int32_t> widths(c.n);
+    for (int k = 0; k < c.n; ++k)
+        widths[k] = c.width(k);
+    SteadyWave wave = {COscillator::kPulse, table.values.data(), 1, 0.0f};
+    wave.pulseWidths = widths.data();
+    expectOneSampleReads(wave, c.phase, c.step, c.n, [&](int k) {
+        const int32_t w = widths[k] < 0 ? 0 : (widths[k] > 65535 ? 65535 : widths[k]);
+        return SteadyWave{COscillator::kPulse, wave.table, fixed.pulseOffsetTable[w >> 4],
+                          fixed.pulseDcTable[w >> 4]};
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MovingPulseWidthLanes, testing::ValuesIn(kMovingWidthCases),
+                         [](const testing::TestParamInfo<MovingWidthCase>& info) {
                              return std::string(info.param.name);
                          });
 
