@@ -1,6 +1,7 @@
 #include "units/oscillator.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -192,6 +193,39 @@ struct CSineRun {
         return CInterpolation(u).mix(v.at, v.next);
     }
 };
+
+// The waves of a run that keeps its pulse width, from the wavetable of each lane (band lanes,
+// values on from the first table) or of one sample: saw and triangle from their tables.
+template <float (*kOne)(const float*, int32_t, int32_t),
+          __m128 (*kLanes)(const float*, __m128i, __m128i, __m128i)>
+struct CTableBands {
+    const float* s;
+    float operator()(int32_t band, int32_t i, int32_t u) const { return kOne(s + band, i, u); }
+    __m128 operator()(__m128i band, __m128i i, __m128i u) const { return kLanes(s, band, i, u); }
+};
+using CSawBands = CTableBands<COscillator::sawAt, sawLanes>;
+using CTriBands = CTableBands<COscillator::triAt, triLanes>;
+
+struct CPulseBands {
+    const float* s;
+    int32_t o;
+    float dc;
+    float operator()(int32_t band, int32_t i, int32_t u) const {
+        return COscillator::pulseAt(s + band, o, dc, i, u);
+    }
+    __m128 operator()(__m128i band, __m128i i, __m128i u) const {
+        return pulseLanes(s, band, _mm_set1_epi32(o), _mm_set1_ps(dc), i, u);
+    }
+};
+
+struct CSineBands {
+    CSineRun sine;
+    float operator()(int32_t, int32_t i, int32_t u) const { return sine(0, i, u); }
+    __m128 operator()(__m128i, __m128i i, __m128i u) const { return sine(0, i, u); }
+};
+
+// A wave nobody hears: the run only sums its steps.
+struct CUnheard {};
 
 // out[k] = wave(k, step, fraction) of phase[k]: four samples at a time, then one at a time.
 template <typename Wave>
@@ -410,44 +444,130 @@ bool COscillator::takePitchSteps(const RunInput& input, RunScratch& a, int n) co
     return steps >> kPhaseBits == 0;
 }
 
-// What an oscillator nobody hears or follows leaves after a run, as advanceOverRun gives it
-// (its phase after the last sample, its wraps, the last sample's step and wrap), from the sum of
-// the steps without the arrays of every sample: with every step below a period, the sum's whole
-// periods are the wraps. False when a step reaches a whole period, as takeRunSteps.
-bool COscillator::sumRunSteps(const RunInput& input, RunScratch& a, int n) const {
-    const int32_t* pitch = input.pitch;
-    auto stepOf = [&](int32_t p) {
+namespace {
+
+// The run of an oscillator that neither follows nor is followed, in one pass four samples at a
+// time: each sample's step and wavetable from its pitch as setPitch takes them (looked up only
+// where the pitch moves), its phase from the run's first phase and the steps before it, and its
+// wave (none for CUnheard). Returns the first phase plus every step; steps gets every step
+// or'ed, last the last sample's step. With every step below a period, the sum's whole periods
+// are the wraps, at most one per sample.
+template <typename Wave>
+uint64_t runOverSteps(const SynthTables& tables, const int32_t* pitch, uint32_t phase,
+                      const Wave& wave, float* out, int n, uint32_t& steps, uint32_t& last) {
+    constexpr bool kHeard = !std::is_same_v<Wave, CUnheard>;
+    int32_t held = pitch[0];
+    uint32_t step = 0;
+    int32_t band = 0;
+    steps = 0;
+    auto take = [&](int32_t p) {
+        held = p;
         const int32_t c = p < 0 ? 0 : (p > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : p);
-        return tables->pitchPhaseStep[c];
+        step = tables.pitchPhaseStep[c];
+        band = tables.pitchWaveOffset[c];
+        steps |= step;
     };
-    int32_t last = pitch[0];
-    uint32_t step = stepOf(last);
-    uint32_t steps = step; // every step or'ed, as takeRunSteps
-    uint64_t total = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
-    auto take = [&](int k) {
-        if (pitch[k] != last) {
-            last = pitch[k];
-            step = stepOf(last);
-            steps |= step;
-        }
-        total += step;
+    take(held);
+    uint64_t total = phase;
+    // Four samples at the held pitch: their wavetables, the steps before each and their sum.
+    __m128i bands;
+    __m128i before;
+    uint32_t four;
+    auto hold = [&] {
+        bands = _mm_set1_epi32(band);
+        before = _mm_setr_epi32(0, static_cast<int32_t>(step), static_cast<int32_t>(2 * step),
+                                static_cast<int32_t>(3 * step));
+        four = 4 * step;
     };
+    hold();
+    const __m128i phaseMask = _mm_set1_epi32(static_cast<int32_t>(kPhaseMask));
+    const __m128i fractionMask = _mm_set1_epi32(0xFFFF);
     int k = 0;
     for (; k + 4 <= n; k += 4) {
-        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pitch + k));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, _mm_set1_epi32(last))) == 0xFFFF) {
-            total += uint64_t{step} * 4;
+        const __m128i pitches = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pitch + k));
+        const bool moves =
+            _mm_movemask_epi8(_mm_cmpeq_epi32(pitches, _mm_set1_epi32(held))) != 0xFFFF;
+        if (moves) {
+            alignas(16) int32_t laneBand[4];
+            alignas(16) uint32_t laneBefore[4];
+            uint32_t sum = 0;
+            for (int l = 0; l < 4; ++l) {
+                if (pitch[k + l] != held)
+                    take(pitch[k + l]);
+                laneBand[l] = band;
+                laneBefore[l] = sum;
+                sum += step;
+            }
+            if constexpr (kHeard) {
+                const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(laneBand));
+                const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(laneBefore));
+                const __m128i p = _mm_and_si128(
+                    _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(total)), s), phaseMask);
+                _mm_storeu_ps(out + k, wave(b, _mm_srli_epi32(p, COscillator::kFractionBits),
+                                            _mm_and_si128(p, fractionMask)));
+            }
+            total += sum;
+            hold();
             continue;
         }
-        for (int l = 0; l < 4; ++l)
-            take(k + l);
+        if constexpr (kHeard) {
+            const __m128i p = _mm_and_si128(
+                _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(total)), before), phaseMask);
+            _mm_storeu_ps(out + k, wave(bands, _mm_srli_epi32(p, COscillator::kFractionBits),
+                                        _mm_and_si128(p, fractionMask)));
+        }
+        total += four;
     }
-    for (; k < n; ++k)
-        take(k);
-    a.step[n - 1] = step;
+    for (; k < n; ++k) {
+        if (pitch[k] != held)
+            take(pitch[k]);
+        if constexpr (kHeard) {
+            const auto p = static_cast<uint32_t>(total) & kPhaseMask;
+            out[k] = wave(band, static_cast<int32_t>(p >> COscillator::kFractionBits),
+                          static_cast<int32_t>(p & 0xFFFF));
+        }
+        total += step;
+    }
+    last = step;
+    return total;
+}
+
+} // namespace
+
+// Where a run of an oscillator that neither follows nor is followed leaves it, as
+// advanceOverRun gives it (its phase after the last sample, its wraps, the last sample's step
+// and wrap), and its wave into out unless that is null. False when a step reaches a whole
+// period, as takeRunSteps; out then holds nothing of use.
+bool COscillator::stepOverRun(const RunInput& input, RunScratch& a, float* out, int n) const {
+    const auto phase = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
+    uint32_t steps = 0;
+    uint32_t last = 0;
+    uint64_t total = 0;
+    const float* saws = tables->sawTables[0];
+    switch (out == nullptr ? -1 : wave) {
+    case kSaw:
+        total = runOverSteps(*tables, input.pitch, phase, CSawBands{saws}, out, n, steps, last);
+        break;
+    case kPulse:
+        total = runOverSteps(*tables, input.pitch, phase, CPulseBands{saws, pulseOffset, pulseDc},
+                             out, n, steps, last);
+        break;
+    case kTri:
+        total = runOverSteps(*tables, input.pitch, phase, CTriBands{tables->parabolaTables[0]}, out,
+                             n, steps, last);
+        break;
+    case kSine:
+        total = runOverSteps(*tables, input.pitch, phase, CSineBands{{fixed->sine65536}}, out, n,
+                             steps, last);
+        break;
+    default:
+        total = runOverSteps(*tables, input.pitch, phase, CUnheard{}, out, n, steps, last);
+        break;
+    }
+    a.step[n - 1] = last;
     a.phase[n] = static_cast<uint32_t>(total & kPhaseMask);
     a.wrapped[n - 1] =
-        static_cast<uint8_t>((total >> kPhaseBits) != ((total - step) >> kPhaseBits));
+        static_cast<uint8_t>((total >> kPhaseBits) != ((total - last) >> kPhaseBits));
     a.wraps = static_cast<int>(total >> kPhaseBits);
     return steps >> kPhaseBits == 0;
 }
@@ -653,15 +773,21 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
     for (int j = 0; j < count; ++j)
         steady[j] = !group[j].followsLink() && (!followed[j] || followedSteadily[j]) &&
                     onePitch[j] && group[j].widthsInOneGo(input[j], out[j] != nullptr);
-    // One nobody hears or follows needs only where its steps take it.
+    // One that neither follows nor is followed renders in one pass over its steps (where it
+    // reads no pulse-width array), one nobody hears only sums them; the rest take the arrays.
     bool done[kMaxGroup] = {};
+    bool stepped[kMaxGroup] = {};
     RunScratch scratch[kMaxGroup];
     for (int j = 0; j < count && arraysFit; ++j) {
+        const int wave = group[j].wave;
+        const bool onePass = out[j] == nullptr ||
+                             (wave != kNoise && (wave != kPulse || input[j].pulseWidth == nullptr));
         if (steady[j] || followsSteadily[j]) {
             done[j] = true;
-        } else if (out[j] == nullptr && !followed[j] && !group[j].followsLink()) {
-            arraysFit = group[j].sumRunSteps(input[j], scratch[j], n);
+        } else if (!followed[j] && !group[j].followsLink() && onePass) {
+            arraysFit = group[j].stepOverRun(input[j], scratch[j], out[j], n);
             done[j] = true;
+            stepped[j] = true;
         } else {
             // Oscillators handed the same pitches (one array) share their steps.
             const RunScratch* samePitch = nullptr;
@@ -705,7 +831,7 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
         if (steady[j]) {
             group[j].renderSteadyOverRun(input[j], out[j], n);
         } else if (!followsSteadily[j]) {
-            group[j].renderOverRun(input[j], scratch[j], out[j], n);
+            group[j].renderOverRun(input[j], scratch[j], stepped[j] ? nullptr : out[j], n);
         }
     }
 }

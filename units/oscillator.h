@@ -101,7 +101,7 @@ private:
                       const RunScratch* samePitch) const;
     bool takePitchSteps(const RunInput& input, RunScratch& a, int n) const;
     static bool copyRunSteps(const RunScratch& same, RunScratch& a, int n);
-    bool sumRunSteps(const RunInput& input, RunScratch& a, int n) const;
+    bool stepOverRun(const RunInput& input, RunScratch& a, float* out, int n) const;
     void advanceOverRun(RunScratch& a, int n) const;
     void followOverRun(const COscillator& master, const RunScratch& m, bool sameSample,
                        RunScratch& a, int n) const;
