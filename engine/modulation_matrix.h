@@ -103,6 +103,9 @@ public:
         return (destinationsMoved & (kPitches | kPulseWidths)) == 0;
     }
 
+    // True when no slot with a source moves the volume, the panning or an oscillator's volume.
+    bool leavesLevelsAlone() const { return (destinationsMoved & kLevels) == 0; }
+
     // True when a slot with a source moves the LFO speed, so the LFO's next sample depends on
     // the matrix.
     bool movesLfoSpeed() const { return (destinationsMoved & modulationBit(kDestLfoSpeed)) != 0; }
@@ -143,6 +146,9 @@ private:
     static constexpr uint32_t kPulseWidths = modulationBit(kDestPulseWidth1) |
                                              modulationBit(kDestPulseWidth2) |
                                              modulationBit(kDestPulseWidth3);
+    static constexpr uint32_t kLevels =
+        modulationBit(kDestVolume) | modulationBit(kDestPanning) | modulationBit(kDestOscVolume1) |
+        modulationBit(kDestOscVolume2) | modulationBit(kDestOscVolume3);
     static constexpr float kLevelScale = 0.001f;
     static constexpr float kPulseWidthScale = 6.5536f; // amount 100 x multiply 100 spans 65536
 

@@ -197,17 +197,26 @@ renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
     unit = filter;
 }
 
-// renderFused, replacing the host's samples or added to them.
+// The oscillators' steady lanes, the mixer, the filter and the output stage of n samples in one
+// loop (renderFused), replacing the host's samples or added to them, and the oscillators moved on
+// after them; false, with nothing rendered, where an oscillator's run has no closed form.
 template <typename Filter>
-[[gnu::always_inline]] inline void
-renderFusedRun(bool replacing, const COscillatorLanes (&lanes)[CVoice::kNumOscillators],
-               const bool (&ring)[3], const float (&oscVolume)[3], Filter& unit,
-               const float* envelope, float volume, float panning, float* left, float* right,
-               int n) {
+[[gnu::always_inline]] inline bool
+renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscillators],
+                  const bool (&ring)[3], const float (&oscVolume)[3], Filter& unit,
+                  const float* envelope, float volume, float panning, float* left, float* right,
+                  int n) {
+    COscillatorLanes lanes[CVoice::kNumOscillators];
+    if (!lanes[0].start(oscillators[0]) || !lanes[1].start(oscillators[1]) ||
+        !lanes[2].start(oscillators[2]))
+        return false;
     if (replacing)
         renderFused<true>(lanes, ring, oscVolume, unit, envelope, volume, panning, left, right, n);
     else
         renderFused<false>(lanes, ring, oscVolume, unit, envelope, volume, panning, left, right, n);
+    for (COscillator& oscillator : oscillators)
+        oscillator.finishSteadyRun(n);
+    return true;
 }
 
 // What a changing run hands its one loop: the oscillators' samples and every sample's levels.
@@ -251,6 +260,63 @@ template <bool kReplacing, typename Filter>
     }
     unit = filter;
 }
+
+// renderFusedFromArrays, replacing the host's samples or added to them.
+template <typename Filter>
+[[gnu::always_inline]] inline void
+renderFusedFromArraysRun(bool replacing, const ChangingRunSamples& samples, const bool (&ring)[3],
+                         Filter& unit, float* left, float* right, int n) {
+    if (replacing)
+        renderFusedFromArrays<true>(samples, ring, unit, left, right, n);
+    else
+        renderFusedFromArrays<false>(samples, ring, unit, left, right, n);
+}
+
+// A run split where any of its oscillators' pitch or pulse-width arrays changes: over each
+// stretch every array holds its value, so the oscillators render it at one pitch and width.
+class CHeldStretches {
+public:
+    static constexpr int kMost = 8; // more stretches than this: the run keeps its arrays
+
+    // False when the arrays (count of them, n values each) change more than kMost - 1 times.
+    bool find(const int32_t* const* arrays, int count, int n) {
+        stretches = 0;
+        int k = 1;
+        for (; k + 4 <= n; k += 4) {
+            int changed = 0;
+            for (int t = 0; t < count; ++t) {
+                const __m128i now =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(arrays[t] + k));
+                const __m128i before =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(arrays[t] + k - 1));
+                changed |= ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, before))) & 0xF;
+            }
+            for (; changed != 0; changed &= changed - 1)
+                if (!endAt(k + __builtin_ctz(static_cast<unsigned>(changed))))
+                    return false;
+        }
+        for (; k < n; ++k) {
+            bool changed = false;
+            for (int t = 0; t < count; ++t)
+                changed = changed || arrays[t][k] != arrays[t][k - 1];
+            if (changed && !endAt(k))
+                return false;
+        }
+        return endAt(n);
+    }
+    int count() const { return stretches; }
+    int end(int i) const { return ends[i]; } // stretch i is [end(i - 1), end(i)), from 0
+
+private:
+    bool endAt(int k) {
+        if (stretches == kMost)
+            return false;
+        ends[stretches++] = k;
+        return true;
+    }
+    int ends[kMost];
+    int stretches = 0;
+};
 
 // True when every one of n volumes is 0.
 bool silentThroughout(const float* volume, int n) {
@@ -536,15 +602,8 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
     bool rendered = false;
     filters.withUnit(type, [&](auto& unit) {
         if constexpr (CFilterBank::kChainBound<std::remove_reference_t<decltype(unit)>>) {
-            COscillatorLanes lanes[kNumOscillators];
-            if (!lanes[0].start(oscillators[0]) || !lanes[1].start(oscillators[1]) ||
-                !lanes[2].start(oscillators[2]))
-                return;
-            renderFusedRun(replacing, lanes, s.ring, w.oscVolume, unit, envelope, w.volume,
-                           w.panning, left, right, run);
-            for (COscillator& oscillator : oscillators)
-                oscillator.finishSteadyRun(run);
-            rendered = true;
+            rendered = renderSteadyFused(replacing, oscillators, s.ring, w.oscVolume, unit,
+                                         envelope, w.volume, w.panning, left, right, run);
         }
     });
     return rendered;
@@ -552,10 +611,11 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
 
 // The modulation of a run comes first, into arrays: the sources of every sample, then the slots
 // over them (see modulateRun); then the oscillators over the whole run into arrays, and the
-// mixer, the filter and the output stage in one loop over them. What nothing reads inside the
-// run moves once for the whole run: the cutoff ramp and the counter (read on the first sample),
-// the arpeggio step (the run ends with it), the amplifier envelope (its own unit), and, without
-// modulation, the modulation envelope, the LFO and the ramps of the sources.
+// mixer, the filter and the output stage in one loop over them (or, where the oscillators hold
+// their pitches for stretches of the run, each stretch in the steady run's one loop). What nothing
+// reads inside the run moves once for the whole run: the cutoff ramp and the counter (read on the
+// first sample), the arpeggio step (the run ends with it), the amplifier envelope (its own unit),
+// and, without modulation, the modulation envelope, the LFO and the ramps of the sources.
 template <typename Filter>
 [[gnu::always_inline]] inline void
 CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan,
@@ -576,6 +636,13 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
     ampEnvelope.render(envelope, run);
     const int64_t tuning = coarse * 100 + s.fine;
 
+    if (plan.coefficientsDue)
+        CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
+    if constexpr (CFilterBank::kChainBound<Filter>) {
+        if (!plan.steadyOscillators && plan.levelsAndLinksSteady &&
+            renderHeldStretches(s, r, tuning, filter, envelope, left, right, run, replacing))
+            return;
+    }
     // The oscillators over the whole run: in one go each where nothing moves their pitch and
     // pulse width, else from every sample's pitch and pulse width.
     RunSamples out[kNumOscillators];
@@ -589,17 +656,61 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
         renderChangingOscillators(s, r, tuning, out, run);
     }
 
-    if (plan.coefficientsDue)
-        CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
     const ChangingRunSamples samples = {{out[0], out[1], out[2]},
                                         {r.oscVolume[0], r.oscVolume[1], r.oscVolume[2]},
                                         envelope,
                                         r.volume,
                                         r.panning};
-    if (replacing)
-        renderFusedFromArrays<true>(samples, s.ring, filter, left, right, run);
-    else
-        renderFusedFromArrays<false>(samples, s.ring, filter, left, right, run);
+    renderFusedFromArraysRun(replacing, samples, s.ring, filter, left, right, run);
+}
+
+// A changing run whose oscillators hold their pitches and pulse widths for a few stretches (the
+// slots' rounded steps move seldom), with no level moved, no glide and no sync: each stretch in
+// the steady run's one loop, the oscillators' lanes in the filter chain's shadow, instead of the
+// oscillators' passes before the loop. False, with nothing rendered, where the arrays change
+// too often or an oscillator is noise.
+template <typename Filter>
+[[gnu::always_inline]] inline bool
+CVoice::renderHeldStretches(const EngineSettings& s, const RunValues& r, int64_t tuning,
+                            Filter& filter, const float* envelope, float* left, float* right,
+                            int run, bool replacing) {
+    const int32_t* arrays[2 * kNumOscillators];
+    int count = 0;
+    for (int j = 0; j < kNumOscillators; ++j) {
+        if (oscillators[j].getWave() == COscillator::kNoise)
+            return false;
+        arrays[count++] = r.pitch[j];
+        if (r.pulseWidthSet[j])
+            arrays[count++] = r.pulseWidth[j];
+    }
+    CHeldStretches stretches;
+    if (!stretches.find(arrays, count, run))
+        return false;
+    const float oscVolume[kNumOscillators] = {s.osc[0].volume, s.osc[1].volume, s.osc[2].volume};
+    for (int i = 0, from = 0; i < stretches.count(); from = stretches.end(i++)) {
+        const int n = stretches.end(i) - from;
+        for (int j = 0; j < kNumOscillators; ++j) {
+            setOscillatorPitch(j, int64_t{s.osc[j].coarse} * 100 + s.osc[j].fine + tuning +
+                                      glide.pitch() + r.pitch[j][from]);
+            if (r.pulseWidthSet[j])
+                oscillators[j].setPulseWidth(r.pulseWidth[j][from]);
+        }
+        if (renderSteadyFused(replacing, oscillators, s.ring, oscVolume, filter, envelope + from,
+                              s.volume, s.panning, left + from, right + from, n))
+            continue;
+        // A step of a period or more: the stretch's oscillators sample by sample.
+        RunSamples out[kNumOscillators];
+        for (int j = 0; j < kNumOscillators; ++j)
+            oscillators[j].renderBlock(out[j], n);
+        const ChangingRunSamples samples = {
+            {out[0], out[1], out[2]},
+            {r.oscVolume[0] + from, r.oscVolume[1] + from, r.oscVolume[2] + from},
+            envelope + from,
+            r.volume + from,
+            r.panning + from};
+        renderFusedFromArraysRun(replacing, samples, s.ring, filter, left + from, right + from, n);
+    }
+    return true;
 }
 
 // The oscillators over a run from every sample's glide, tuning and modulated pitch and pulse
@@ -776,6 +887,7 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     const bool everySample = changesEverySample();
     const bool changes = (plan.modulated && !matrix.actsOnlyOnFilterCoefficients()) || everySample;
     plan.steadyOscillators = !everySample && matrix.leavesOscillatorsAlone();
+    plan.levelsAndLinksSteady = !everySample && matrix.leavesLevelsAlone();
     plan.arpeggiates = CArpeggiator::plays(s.arpMode);
     ModWorkingValues w;
     startWorkingValues(s, w);

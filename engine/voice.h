@@ -98,9 +98,10 @@ private:
     void renderSilence(float* left, float* right, int n, bool replacing);
     // What a run does besides the steps every run takes.
     struct RunPlan {
-        bool coefficientsDue;   // the filter takes new coefficients on the first sample
-        bool modulated;         // a modulation slot is active
-        bool steadyOscillators; // neither slots, glide nor sync move an oscillator in the run
+        bool coefficientsDue;      // the filter takes new coefficients on the first sample
+        bool modulated;            // a modulation slot is active
+        bool steadyOscillators;    // neither slots, glide nor sync move an oscillator in the run
+        bool levelsAndLinksSteady; // no slot moves a level, and neither glide nor sync runs
         bool arpeggiates;
     };
     template <int kLength, int kCapacity = kLongestRun>
@@ -121,6 +122,10 @@ private:
     void startRunValues(const EngineSettings& s, RunValues& r, int run, float cutoff) const;
     // The sources of every sample of a run and the slots over them, into r.
     void modulateRun(const EngineSettings& s, RunValues& r, int run);
+    template <typename Filter>
+    bool renderHeldStretches(const EngineSettings& s, const RunValues& r, int64_t tuning,
+                             Filter& filter, const float* envelope, float* left, float* right,
+                             int run, bool replacing);
     void renderChangingOscillators(const EngineSettings& s, const RunValues& r, int64_t tuning,
                                    float (&out)[kNumOscillators][kLongestRun], int run);
     void glideAndPitches(const EngineSettings& s, ModWorkingValues& w);

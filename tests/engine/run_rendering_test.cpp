@@ -148,6 +148,29 @@ const VoiceCase kVoices[] = {
          s.live().lfoSpeed = 300.0f;              // stays above the floor: 10 to 590 Hz
          s.live().lfoWave = 2;
      }},
+    {"SeldomMovingPitchAndWidthMoog", 44100.0f,
+     [](CSynthHarness& s) {
+         // Rounded steps that move every few dozen samples: the oscillators hold their pitch
+         // and width over stretches of a run.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kSaw, COscillator::kTri);
+         s.live().osc[1].fine = 8;
+         s.live().ring[0] = true;
+         s.live().filterType = 2;
+         s.live().resonance = 0.6f;
+         s.live().mod[0] = {4, 4, 12.0f, 1.0f};  // LFO -> Pitch
+         s.live().mod[1] = {3, 11, 10.0f, 2.0f}; // MEnv -> PW 1
+         s.live().mod[2] = {4, 9, -30.0f, 1.0f}; // LFO -> Pitch 2
+         s.live().lfoSpeed = 5.5f;
+     }},
+    {"SeldomMovingPitchHighNotes8580At8kHz", 8000.0f,
+     [](CSynthHarness& s) {
+         // Stretches at high pitches whose steps are more than a period per sample.
+         setWaves(s.live(), COscillator::kSaw, COscillator::kSine, COscillator::kPulse);
+         s.live().coarse = 24;
+         s.live().filterType = 6;
+         s.live().mod[0] = {4, 4, 20.0f, 1.0f}; // LFO -> Pitch
+         s.live().lfoSpeed = 3.0f;
+     }},
     {"StepsBeyond32BitsMoog", 44100.0f,
      [](CSynthHarness& s) {
          // Each step saturates at the 32-bit limit; their sums do not fit in 32 bits.
