@@ -187,9 +187,19 @@ struct CEightLanes {
     static Floats toFloats(Phases x) { return _mm256_cvtepi32_ps(x); }
 
     // Four lanes' pairs per half: the halves' shuffles pick lanes 0-3 and 4-7.
-    static Pairs pairs(const float* table, Phases, uint32_t p, uint32_t s, int shift) {
+    static Pairs pairs(const float* table, [[maybe_unused]] Phases x, uint32_t p, uint32_t s,
+                       int shift) {
+#if defined(__x86_64__) || defined(_M_X64)
         const CLaneSteps<kCount> steps(p, s, shift);
         return pairsOf(table, steps.q);
+#else
+        // As CFourLanes: on 32-bit x86 the steps come from x.
+        (void)p;
+        (void)s;
+        alignas(32) uint32_t q[kCount];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(q), _mm256_srli_epi32(x, shift));
+        return pairsOf(table, q);
+#endif
     }
     static Pairs pairsOf(const float* table, const uint32_t* q) {
         const __m128 p01 = CFourLanes::pairsAt(table, q[0], q[1]);

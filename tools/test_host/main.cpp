@@ -12,9 +12,10 @@
 //   pitch WAV HZ FROM TO             checks the pitch of a WAV file between FROM and TO seconds
 //   level WAV REFERENCE FROM TO DB   checks that a WAV file's RMS level between FROM and TO
 //                                    seconds is within DB of a reference WAV's
-//   bench PLUGIN [--peer P] [--bank FXB --programs N] [--rounds N] [--only TEXT]
+//   bench PLUGIN [--peer P | --twin T] [--bank FXB --programs N] [--rounds N] [--only TEXT]
 //         [--quick]
 //                                    prints ns per frame of each scenario and its ratio to P
+//                                    (or to T, another build playing the same scenario)
 //   startup PLUGIN RATE              prints start-up times of two instances and heap per instance
 // Each check command prints one line per check and exits 0 when all passed.
 #include <algorithm>
@@ -187,11 +188,14 @@ int checkWavLevel(const char* path, const char* referencePath, double from, doub
 int benchRendering(int argc, char** argv) {
     CSpeedBenchOptions options;
     const char* peerPath = nullptr;
+    const char* twinPath = nullptr;
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
         if (option == "--peer" && hasValue)
             peerPath = argv[++i];
+        else if (option == "--twin" && hasValue)
+            twinPath = argv[++i];
         else if (option == "--bank" && hasValue)
             options.bankPath = argv[++i];
         else if (option == "--programs" && hasValue)
@@ -205,13 +209,17 @@ int benchRendering(int argc, char** argv) {
         else
             return usage();
     }
-    CPluginLibrary library, peer;
-    if (!library.load(argv[2]) || (peerPath && !peer.load(peerPath))) {
+    if (peerPath && twinPath)
+        return usage();
+    CPluginLibrary library, peer, twin;
+    const char* otherPath = peerPath ? peerPath : twinPath;
+    CPluginLibrary& other = peerPath ? peer : twin;
+    if (!library.load(argv[2]) || (otherPath && !other.load(otherPath))) {
         std::fprintf(stderr, "cannot load %s\n",
-                     library.isLoaded() ? peerPath : library.error().c_str());
+                     library.isLoaded() ? otherPath : library.error().c_str());
         return 1;
     }
-    return runRenderBench(library, peerPath ? &peer : nullptr, options);
+    return runRenderBench(library, peerPath ? &peer : nullptr, twinPath ? &twin : nullptr, options);
 }
 
 } // namespace

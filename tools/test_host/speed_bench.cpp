@@ -220,7 +220,7 @@ void warmUp(const CPluginLibrary& library, double seconds) {
 } // namespace
 
 int runRenderBench(const CPluginLibrary& library, const CPluginLibrary* peerLibrary,
-                   const CSpeedBenchOptions& options) {
+                   const CPluginLibrary* twinLibrary, const CSpeedBenchOptions& options) {
     const int rounds = options.quick ? 1 : options.rounds;
     const int blocks = options.quick ? 1 : options.blocksPerRound;
     CHostCallback peerHost;
@@ -235,7 +235,7 @@ int runRenderBench(const CPluginLibrary& library, const CPluginLibrary* peerLibr
         peer->renderFrames(kFramesPerSecond / 4);
     }
     warmUp(library, options.quick ? 0.0 : kWarmUpSeconds);
-    std::printf("# scenario\tns/frame\tratio to peer\tprogram\n");
+    std::printf("# scenario\tns/frame\tratio to %s\tprogram\n", twinLibrary ? "twin" : "peer");
     for (const CScenario& scenario : scenarios(options)) {
         if (scenario.name.find(options.only) == std::string::npos)
             continue;
@@ -250,24 +250,39 @@ int runRenderBench(const CPluginLibrary& library, const CPluginLibrary* peerLibr
             return 1;
         }
         startPlaying(voice, scenario.play);
+        // The twin plays the same scenario and takes the peer's place in the rounds.
+        CHostCallback twinHost;
+        std::unique_ptr<CTimedInstance> twin;
+        if (twinLibrary) {
+            twin = std::make_unique<CTimedInstance>(*twinLibrary, twinHost);
+            if (!twin->ok() || !scenario.setUp(twin->plugin())) {
+                std::fprintf(stderr, "the twin cannot play %s\n", scenario.name.c_str());
+                return 1;
+            }
+            startPlaying(*twin, scenario.play);
+        }
+        CTimedInstance* other = twin ? twin.get() : peer.get();
         std::vector<double> perFrame, ratios;
         for (int round = 0; round < rounds; ++round) {
-            if (scenario.play == EPlay::kGliding)
-                voice.plugin().sendMidi(
-                    {{0, 0x90, (unsigned char)(round % 2 ? kNote : kOtherNote), 100}});
+            if (scenario.play == EPlay::kGliding) {
+                const unsigned char note = round % 2 ? kNote : kOtherNote;
+                voice.plugin().sendMidi({{0, 0x90, note, 100}});
+                if (twin)
+                    twin->plugin().sendMidi({{0, 0x90, note, 100}});
+            }
             // The two alternate which goes first, so neither always finds the caches warm.
-            double peerSeconds = 0.0;
-            if (peer && round % 2)
-                peerSeconds = peer->timeBlocks(blocks);
+            double otherSeconds = 0.0;
+            if (other && round % 2)
+                otherSeconds = other->timeBlocks(blocks);
             const double seconds = voice.timeBlocks(blocks);
-            if (peer && !(round % 2))
-                peerSeconds = peer->timeBlocks(blocks);
+            if (other && !(round % 2))
+                otherSeconds = other->timeBlocks(blocks);
             perFrame.push_back(seconds * 1e9 / (blocks * kBlock));
-            if (peer)
-                ratios.push_back(seconds / peerSeconds);
+            if (other)
+                ratios.push_back(seconds / otherSeconds);
         }
         std::printf("%s\t%.2f\t", scenario.name.c_str(), median(perFrame));
-        if (peer)
+        if (other)
             std::printf("%.3f", median(ratios));
         std::printf("\t%s\n", programName(voice.plugin()).c_str());
         std::fflush(stdout);

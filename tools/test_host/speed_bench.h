@@ -18,9 +18,11 @@ struct CSpeedBenchOptions {
 // Renders each scenario of TavornMicro (default program, each filter type, the heavy setting,
 // the factory programs, a release tail, an idle voice) in rounds alternating with the peer
 // holding one note, and prints per scenario the median ns per frame and the median ratio of
-// paired rounds. Without a peer the ratio column is left out. Returns the exit code.
+// paired rounds. A twin (another build of TavornMicro) plays each scenario in the peer's place,
+// for an A/B of two builds in one process. Without either the ratio column is left out. Returns
+// the exit code.
 int runRenderBench(const CPluginLibrary& plugin, const CPluginLibrary* peer,
-                   const CSpeedBenchOptions& options);
+                   const CPluginLibrary* twin, const CSpeedBenchOptions& options);
 
 // In a fresh process: the time from calling the entry point to the end of the first block for a
 // first and a second instance at sampleRate, and the heap bytes one more started instance takes
