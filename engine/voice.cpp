@@ -75,6 +75,39 @@ void clampSums(int64_t base, const int32_t* add, const int32_t* values, int32_t 
         out[k] = static_cast<int32_t>(clampInt(base + add[k] + values[k], 0, max));
 }
 
+// out[k] = clampInt(base + add[k] + values[k], 0, max) as clampSums, for values of at most 2^30
+// in magnitude (pitch steps that fit the run's arrays), add null for adding nothing. Where the
+// base and add are below 2^29 in magnitude, every sum fits in 32 bits and is clamped as such,
+// four at a time; otherwise as 64-bit sums. add, where given, moves monotonically (a glide),
+// so its first and last values bound it.
+void clampPitchSums(int64_t base, const int32_t* add, const int32_t* values, int32_t max,
+                    int32_t* out, int n) {
+    constexpr int64_t kBound = int64_t{1} << 29;
+    auto within = [](int64_t x) { return x > -kBound && x < kBound; };
+    if (!within(base) || (add != nullptr && (!within(add[0]) || !within(add[n - 1])))) {
+        int32_t zeros[CVoice::kLongestRun] = {};
+        clampSums(base, add != nullptr ? add : zeros, values, max, out, n);
+        return;
+    }
+    const __m128i bases = _mm_set1_epi32(static_cast<int32_t>(base));
+    const __m128i maxes = _mm_set1_epi32(max);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        __m128i x =
+            _mm_add_epi32(bases, _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)));
+        if (add != nullptr)
+            x = _mm_add_epi32(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(add + k)));
+        x = _mm_andnot_si128(_mm_cmplt_epi32(x, _mm_setzero_si128()), x);
+        const __m128i above = _mm_cmpgt_epi32(x, maxes);
+        x = _mm_or_si128(_mm_andnot_si128(above, x), _mm_and_si128(above, maxes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), x);
+    }
+    for (; k < n; ++k) {
+        const int32_t x = static_cast<int32_t>(base) + (add != nullptr ? add[k] : 0) + values[k];
+        out[k] = x < 0 ? 0 : (x > max ? max : x);
+    }
+}
+
 // The mixer on four samples: mixerInput's operations lane by lane.
 inline __m128 mixFour(const __m128 (&raw)[CVoice::kNumOscillators], const bool (&ring)[3],
                       const __m128 (&oscVolume)[CVoice::kNumOscillators]) {
@@ -320,7 +353,11 @@ private:
 
 // True when every one of n volumes is 0.
 bool silentThroughout(const float* volume, int n) {
-    for (int k = 0; k < n; ++k)
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+        if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(volume + k), _mm_setzero_ps())) != 0)
+            return false;
+    for (; k < n; ++k)
         if (volume[k] != 0.0f)
             return false;
     return true;
@@ -719,7 +756,9 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
                                        float (&out)[kNumOscillators][kLongestRun], int run) {
     int32_t glided[kLongestRun];
     const bool glides = glide.active();
-    glide.advanceRun(glided, run);
+    const int32_t held = glide.pitch(); // the pitch without glide
+    if (glides)
+        glide.advanceRun(glided, run);
     int32_t pitch[kNumOscillators][kLongestRun];
     COscillator::RunInput input[kNumOscillators];
     float* outs[kNumOscillators];
@@ -744,14 +783,10 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
             outs[j] = out[j];
             continue;
         }
-        if (!glides && sameThroughout(r.pitch[j], run)) {
-            const auto steady = static_cast<int32_t>(
-                clampInt(base + glided[0] + r.pitch[j][0], 0, SynthTables::kMaxPitch));
-            for (int k = 0; k < run; ++k)
-                pitch[j][k] = steady;
-        } else {
-            clampSums(base, glided, r.pitch[j], SynthTables::kMaxPitch, pitch[j], run);
-        }
+        if (glides)
+            clampPitchSums(base, glided, r.pitch[j], SynthTables::kMaxPitch, pitch[j], run);
+        else
+            clampPitchSums(base + held, nullptr, r.pitch[j], SynthTables::kMaxPitch, pitch[j], run);
         // The oscillators clamp the pulse widths, as setPulseWidth does.
         input[j] = {pitch[j], r.pulseWidthSet[j] ? r.pulseWidth[j] : nullptr};
         outs[j] = out[j];
