@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "units/rounded_trig.h"
 #include "units/wide_vectors.h"
@@ -13,13 +14,109 @@ constexpr double kPiDouble = 3.14159265358979323846;
 constexpr int kLogHalf = 11;
 static_assert((2 << kLogHalf) == CBandLimitedSynthesis::kSize);
 
+int bitReverse(int value, int bits) {
+    int reversed = 0;
+    for (int bit = 0; bit < bits; ++bit)
+        reversed |= ((value >> bit) & 1) << (bits - 1 - bit);
+    return reversed;
+}
+
+// The window's cosine at the angles k * angleStep, k = first .. first + count - 1 (each angle
+// rounded to float), rounded to float where the series decides it as cosineRounded does, else
+// NaN: there the library decides.
+TAVORN_WIDE_VECTORS void windowCosinesOver(int first, int count, float angleStep,
+                                           float* __restrict cosines) {
+    for (int k = 0; k < count; ++k) {
+        const double x = static_cast<float>(first + k) * angleStep;
+        const double series = rounded_trig::cosineSeries(x);
+        const float rounded = static_cast<float>(series);
+        const float below = static_cast<float>(series - rounded_trig::kMargin);
+        const float above = static_cast<float>(series + rounded_trig::kMargin);
+        // Every test taken, without branches, so that the loop runs in vector registers.
+        const bool clear = (x >= -2.0) & (x <= 2.0) & (below == rounded) & (above == rounded);
+        cosines[k] = clear ? rounded : std::numeric_limits<float>::quiet_NaN();
+    }
+}
+
+// Window cos^2 and both weights of harmonics first .. first + count - 1, each rounded to float.
+TAVORN_WIDE_VECTORS void harmonicWeights(int first, int count, const float* __restrict cosines,
+                                         double* __restrict sawWeight,
+                                         double* __restrict parabolaWeight) {
+    for (int k = 0; k < count; ++k) {
+        const int h = first + k;
+        const float c = cosines[k];
+        const float window = c * c;
+        sawWeight[k] = window / static_cast<float>(h);
+        const float square = static_cast<float>(static_cast<double>(h) * h);
+        const float scaled = window / square;
+        parabolaWeight[k] = ((h & 1) != 0 ? -4.0f : 4.0f) * scaled;
+    }
+}
+
+TAVORN_WIDE_VECTORS void addTo(double* __restrict sum, const double* __restrict terms, int count) {
+    for (int k = 0; k < count; ++k)
+        sum[k] += terms[k];
+}
+
+// One butterfly: a += w b and b = a - w b, the products and sums in this order.
+inline void butterfly(double& ar, double& ai, double& br, double& bi, double wr, double wi) {
+    const double tr = wr * br - wi * bi;
+    const double ti = wr * bi + wi * br;
+    br = ar - tr;
+    bi = ai - ti;
+    ar += tr;
+    ai += ti;
+}
+
+// Butterflies of one block of a stage: a and b are the block's two halves, w its twiddle. The
+// halves never overlap, so the loop runs lane by lane in vector registers.
+TAVORN_WIDE_VECTORS void butterfliesAt(double* __restrict ar, double* __restrict ai,
+                                       double* __restrict br, double* __restrict bi, double wr,
+                                       double wi, int count) {
+    for (int j = 0; j < count; ++j)
+        butterfly(ar[j], ai[j], br[j], bi[j], wr, wi);
+}
+
+// The last two stages, whose butterflies are two and one values apart, over each group of four
+// values 4q .. 4q + 3, with the group's twiddles w2[q] (two apart) and w1[2q], w1[2q + 1] (one
+// apart), and the output moved to its place: value 4q + i is output bitrev(4q + i), which is
+// bitrev9(q) plus 0, 1024, 512 and 1536 for i = 0 .. 3.
+TAVORN_WIDE_VECTORS void lastStagesInOrder(const double* __restrict xr, const double* __restrict xi,
+                                           const double* __restrict w2r,
+                                           const double* __restrict w2i,
+                                           const double* __restrict w1r,
+                                           const double* __restrict w1i, const int* reversed,
+                                           double* __restrict outRe, double* __restrict outIm) {
+    constexpr int kQuarter = CBandLimitedSynthesis::kSize / 8;
+    for (int p = 0; p < kQuarter; ++p) {
+        const int q = reversed[p];
+        const double* gr = xr + 4 * q;
+        const double* gi = xi + 4 * q;
+        double r0 = gr[0], r1 = gr[1], r2 = gr[2], r3 = gr[3];
+        double i0 = gi[0], i1 = gi[1], i2 = gi[2], i3 = gi[3];
+        butterfly(r0, i0, r2, i2, w2r[q], w2i[q]);
+        butterfly(r1, i1, r3, i3, w2r[q], w2i[q]);
+        butterfly(r0, i0, r1, i1, w1r[2 * q], w1i[2 * q]);
+        butterfly(r2, i2, r3, i3, w1r[2 * q + 1], w1i[2 * q + 1]);
+        outRe[p] = r0;
+        outIm[p] = i0;
+        outRe[p + 2 * kQuarter] = r1;
+        outIm[p + 2 * kQuarter] = i1;
+        outRe[p + kQuarter] = r2;
+        outIm[p + kQuarter] = i2;
+        outRe[p + 3 * kQuarter] = r3;
+        outIm[p + 3 * kQuarter] = i3;
+    }
+}
+
 // Output samples k and k + kHalf of the full-size signal from the half-size transform Z at k
 // and at its mirror kHalf - k (Z[0] pairs with itself): even part E = (Z[k] + conj Z[mirror])
-// / 2, odd part O = (Z[k] - conj Z[mirror]) / 2i, out = E +- O e^(+2 pi i k / kSize).
+// / 2, odd part O = (Z[k] - conj Z[mirror]) / 2i, out = E +- O e^(+2 pi i k / kSize). The saw is
+// the imaginary part, the parabola the real part plus its base, each rounded to float.
 TAVORN_WIDE_VECTORS void separateHalves(const double* __restrict re, const double* __restrict im,
                                         const double* __restrict twistRe,
-                                        const double* __restrict twistIm, double* __restrict outRe,
-                                        double* __restrict outIm) {
+                                        const double* __restrict twistIm, double parabolaBase,
+                                        float* __restrict saw, float* __restrict parabola) {
     constexpr int kHalf = CBandLimitedSynthesis::kSize / 2;
     for (int k = 0; k < kHalf; ++k) {
         const int mirror = k == 0 ? 0 : kHalf - k;
@@ -29,133 +126,157 @@ TAVORN_WIDE_VECTORS void separateHalves(const double* __restrict re, const doubl
         const double oddIm = -0.5 * (re[k] - re[mirror]);
         const double twistedRe = twistRe[k] * oddRe - twistIm[k] * oddIm;
         const double twistedIm = twistRe[k] * oddIm + twistIm[k] * oddRe;
-        outRe[k] = evenRe + twistedRe;
-        outIm[k] = evenIm + twistedIm;
-        outRe[k + kHalf] = evenRe - twistedRe;
-        outIm[k + kHalf] = evenIm - twistedIm;
-    }
-}
-
-// The cosine series at angles k * angleStep (each angle rounded to float), k < count.
-TAVORN_WIDE_VECTORS void cosineSeriesOver(int count, float angleStep, double* __restrict series) {
-    for (int k = 0; k < count; ++k)
-        series[k] = rounded_trig::cosineSeries(static_cast<float>(k) * angleStep);
-}
-
-// One stage's butterflies over a block: a and b are the block's two halves, w the stage's
-// twiddles. The halves never overlap, so the loop runs lane by lane in vector registers.
-TAVORN_WIDE_VECTORS void butterflies(double* __restrict ar, double* __restrict ai,
-                                     double* __restrict br, double* __restrict bi,
-                                     const double* __restrict wr, const double* __restrict wi,
-                                     int span) {
-    for (int j = 0; j < span; ++j) {
-        const double tr = wr[j] * br[j] - wi[j] * bi[j];
-        const double ti = wr[j] * bi[j] + wi[j] * br[j];
-        br[j] = ar[j] - tr;
-        bi[j] = ai[j] - ti;
-        ar[j] += tr;
-        ai[j] += ti;
+        const double lowRe = evenRe + twistedRe;
+        const double lowIm = evenIm + twistedIm;
+        const double highRe = evenRe - twistedRe;
+        const double highIm = evenIm - twistedIm;
+        saw[k] = static_cast<float>(lowIm);
+        parabola[k] = static_cast<float>(parabolaBase + lowRe);
+        saw[k + kHalf] = static_cast<float>(highIm);
+        parabola[k + kHalf] = static_cast<float>(parabolaBase + highRe);
     }
 }
 
 } // namespace
 
 CBandLimitedSynthesis::CBandLimitedSynthesis()
-    : cosineBins(kHalf + 1), sineBins(kHalf + 1), bins(kSize), re(kHalf), im(kHalf), outRe(kSize),
-      outIm(kSize), unpackRe(kHalf), unpackIm(kHalf), stageRe(kHalf), stageIm(kHalf),
-      bitReversed(kHalf) {
+    : cosineBins(kHalf + 1), sineBins(kHalf + 1), re(kHalf), im(kHalf), outRe(kHalf), outIm(kHalf),
+      unpackRe(kHalf), unpackIm(kHalf), blockRe(kHalf), blockIm(kHalf), groupReversed(kHalf / 4),
+      windowCosine(kHarmonicBlock), sawWeight(kHarmonicBlock), parabolaWeight(kHarmonicBlock) {
     for (int k = 0; k < kHalf; ++k) {
         unpackRe[k] = std::cos(2.0 * kPiDouble * k / kSize);
         unpackIm[k] = std::sin(2.0 * kPiDouble * k / kSize);
     }
-    for (int span = 1; span < kHalf; span *= 2) {
-        for (int j = 0; j < span; ++j) {
-            stageRe[span + j] = std::cos(kPiDouble * j / span);
-            stageIm[span + j] = std::sin(kPiDouble * j / span);
+    for (int span = 1, bits = 0; span < kHalf; span *= 2, ++bits) {
+        for (int q = 0; q < span; ++q) {
+            const int j = bitReverse(q, bits);
+            blockRe[span + q] = std::cos(kPiDouble * j / span);
+            blockIm[span + q] = std::sin(kPiDouble * j / span);
         }
     }
-    for (int k = 0; k < kHalf; ++k) {
-        int reversed = 0;
-        for (int bit = 0; bit < kLogHalf; ++bit)
-            reversed |= ((k >> bit) & 1) << (kLogHalf - 1 - bit);
-        bitReversed[k] = reversed;
-    }
+    for (int q = 0; q < kHalf / 4; ++q)
+        groupReversed[q] = bitReverse(q, kLogHalf - 2);
 }
 
 void CBandLimitedSynthesis::synthesize(int count, float* saw, float* parabola) {
-    // Harmonic h lands on bin h mod kSize, as the sampled sine's index wraps; bins above half
-    // the size mirror onto kSize - b, a sine with its sign flipped, a cosine unchanged.
+    weighHarmonics(count);
+    loadHalfSize();
+    halfSizeTransform(count);
+    const double parabolaBase = static_cast<double>(kPi * kPi / 3.0f);
+    separateHalves(outRe.data(), outIm.data(), unpackRe.data(), unpackIm.data(), parabolaBase, saw,
+                   parabola);
+}
+
+// Harmonic h lands on bin h mod kSize, as the sampled sine's index wraps; bins above half the
+// size mirror onto kSize - b, a sine with its sign flipped, a cosine unchanged.
+void CBandLimitedSynthesis::weighHarmonics(int count) {
     std::fill(cosineBins.begin(), cosineBins.end(), 0.0);
     std::fill(sineBins.begin(), sineBins.end(), 0.0);
     // A table without harmonics (count 0) needs no window.
     const float angleStep = count > 0 ? (kPi * 0.5f) / static_cast<float>(count) : 0.0f;
-    windowSeries.resize(count > 0 ? count : 1);
-    cosineSeriesOver(count, angleStep, windowSeries.data());
-    for (int h = 1; h <= count; ++h) {
-        // Window cos^2((h - 1) * pi / (2 * count)) and both weights, each rounded to float.
-        const float angle = static_cast<float>(h - 1) * angleStep;
-        const float c = cosineRounded(angle, windowSeries[h - 1]);
-        const float window = c * c;
-        const double sawWeight = window / static_cast<float>(h);
-        const float square = static_cast<float>(static_cast<double>(h) * h);
-        const float scaled = window / square;
-        const double parabolaWeight = ((h & 1) != 0 ? -4.0f : 4.0f) * scaled;
-        const int bin = h & (kSize - 1);
-        if (bin <= kHalf) {
-            sineBins[bin] += sawWeight;
-            cosineBins[bin] += parabolaWeight;
-        } else {
-            sineBins[kSize - bin] -= sawWeight;
-            cosineBins[kSize - bin] += parabolaWeight;
+    for (int first = 1; first <= count; first += kHarmonicBlock) {
+        const int n = std::min(kHarmonicBlock, count - first + 1);
+        // Window cos^2((h - 1) * pi / (2 * count)).
+        windowCosinesOver(first - 1, n, angleStep, windowCosine.data());
+        for (int k = 0; k < n; ++k) {
+            if (windowCosine[k] != windowCosine[k]) {
+                const float angle = static_cast<float>(first - 1 + k) * angleStep;
+                windowCosine[k] = static_cast<float>(std::cos(static_cast<double>(angle)));
+            }
+        }
+        harmonicWeights(first, n, windowCosine.data(), sawWeight.data(), parabolaWeight.data());
+        // Harmonics up to kHalf each have a bin of their own, those above fold onto them.
+        const int own = std::clamp(kHalf + 1 - first, 0, n);
+        addTo(sineBins.data() + first, sawWeight.data(), own);
+        addTo(cosineBins.data() + first, parabolaWeight.data(), own);
+        for (int k = own; k < n; ++k) {
+            const int bin = (first + k) & (kSize - 1);
+            if (bin <= kHalf) {
+                sineBins[bin] += sawWeight[k];
+                cosineBins[bin] += parabolaWeight[k];
+            } else {
+                sineBins[kSize - bin] -= sawWeight[k];
+                cosineBins[kSize - bin] += parabolaWeight[k];
+            }
         }
     }
-    // One complex signal carries both: real part the cosine sum (parabola), imaginary part the
-    // sine sum (saw). With real bins X[b] and X[kSize - b] the pair gives
-    // (X[b] + X[kSize - b]) cos + i (X[b] - X[kSize - b]) sin. Bins 0 and kHalf have no sine
-    // part (sin 0 and sin(pi k) vanish).
-    bins[0] = cosineBins[0];
-    bins[kHalf] = cosineBins[kHalf];
-    for (int b = 1; b < kHalf; ++b) {
-        bins[b] = 0.5 * (cosineBins[b] + sineBins[b]);
-        bins[kSize - b] = 0.5 * (cosineBins[b] - sineBins[b]);
+}
+
+// One complex signal carries both sums: real part the cosine sum (parabola), imaginary part the
+// sine sum (saw). With real bins X[b] and X[kSize - b] the pair gives
+// (X[b] + X[kSize - b]) cos + i (X[b] - X[kSize - b]) sin, so X[b] = (C[b] + S[b]) / 2 and
+// X[kSize - b] = (C[b] - S[b]) / 2; bins 0 and kHalf have no sine part (sin 0 and sin(pi k)
+// vanish). The transform of the real bins takes the even ones as the real parts and the odd ones
+// as the imaginary parts of a half-size transform: m holds bins 2m and 2m + 1.
+void CBandLimitedSynthesis::loadHalfSize() {
+    const double* c = cosineBins.data();
+    const double* s = sineBins.data();
+    constexpr int kQuarter = kHalf / 2;
+    re[0] = c[0];
+    im[0] = 0.5 * (c[1] + s[1]);
+    for (int m = 1; m < kQuarter; ++m) {
+        re[m] = 0.5 * (c[2 * m] + s[2 * m]);
+        im[m] = 0.5 * (c[2 * m + 1] + s[2 * m + 1]);
     }
-    transformRealBins();
-    const double parabolaBase = static_cast<double>(kPi * kPi / 3.0f);
-    for (int k = 0; k < kSize; ++k) {
-        saw[k] = static_cast<float>(outIm[k]);
-        parabola[k] = static_cast<float>(parabolaBase + outRe[k]);
+    re[kQuarter] = c[kHalf];
+    im[kQuarter] = 0.5 * (c[kHalf - 1] - s[kHalf - 1]);
+    for (int m = kQuarter + 1; m < kHalf; ++m) {
+        re[m] = 0.5 * (c[kSize - 2 * m] - s[kSize - 2 * m]);
+        im[m] = 0.5 * (c[kSize - 2 * m - 1] - s[kSize - 2 * m - 1]);
     }
 }
 
-// out[k] = sum over b of bins[b] e^(+2 pi i b k / kSize). The bins are real, so even and odd
-// bins ride as real and imaginary parts of one half-size transform and are separated after.
-void CBandLimitedSynthesis::transformRealBins() {
-    for (int m = 0; m < kHalf; ++m) {
-        const int r = bitReversed[m];
-        re[r] = bins[2 * m];
-        im[r] = bins[2 * m + 1];
-    }
-    halfSizeTransform();
-    separateHalves(re.data(), im.data(), unpackRe.data(), unpackIm.data(), outRe.data(),
-                   outIm.data());
-}
-
-// In place on bit-reversed input: radix 2, decimation in time, positive exponent.
-void CBandLimitedSynthesis::halfSizeTransform() {
+// Radix 2, decimation in time, positive exponent, with the input in its own order: the stage of
+// span s pairs m with m + kHalf / (2 s) within blocks of kHalf / s values, each block with one
+// twiddle. In place but for the last two stages, which write the output in its order to
+// outRe / outIm.
+//
+// With count below kHalf only the values 0 .. count / 2 and the last (count + 1) / 2 are other
+// than +0. A butterfly of four +0 gives four +0 (the products are +-0, and +0 +- (+-0) is +0),
+// so a stage whose blocks are longer than count + 1 runs only over the offsets any non-zero
+// value can have reached: those within count / 2 of a block's start or (count + 1) / 2 of its
+// half. Every butterfly that runs does what it did with the input in bit-reversed order.
+void CBandLimitedSynthesis::halfSizeTransform(int count) {
     double* xr = re.data();
     double* xi = im.data();
-    for (int a = 0; a < kHalf; a += 2) {
-        const double r = xr[a + 1];
-        const double i = xi[a + 1];
-        xr[a + 1] = xr[a] - r;
-        xi[a + 1] = xi[a] - i;
-        xr[a] += r;
-        xi[a] += i;
+    const int reach = count < kHalf ? count + 1 : kHalf; // values other than +0 within this
+    const int low = count / 2 + 1;                       // offsets 0 .. low - 1 ...
+    const int high = (count + 1) / 2;                    // ... and the last high ones
+    constexpr int kHalfSpan = kHalf / 2;
+    const auto firstStage = [&](int from, int to) {
+        for (int m = from; m < to; ++m) {
+            const double r = xr[m + kHalfSpan];
+            const double i = xi[m + kHalfSpan];
+            xr[m + kHalfSpan] = xr[m] - r;
+            xi[m + kHalfSpan] = xi[m] - i;
+            xr[m] += r;
+            xi[m] += i;
+        }
+    };
+    if (reach >= kHalfSpan) {
+        firstStage(0, kHalfSpan);
+    } else {
+        firstStage(0, low);
+        firstStage(kHalfSpan - high, kHalfSpan);
     }
-    for (int span = 2; span < kHalf; span *= 2) {
-        const double* wr = stageRe.data() + span;
-        const double* wi = stageIm.data() + span;
-        for (int start = 0; start < kHalf; start += 2 * span)
-            butterflies(xr + start, xi + start, xr + start + span, xi + start + span, wr, wi, span);
+    for (int span = 2; span < kHalf / 4; span *= 2) {
+        const int half = kHalf / (2 * span); // distance of a butterfly's two values
+        for (int q = 0; q < span; ++q) {
+            double* ar = xr + 2 * half * q;
+            double* ai = xi + 2 * half * q;
+            const double wr = blockRe[span + q];
+            const double wi = blockIm[span + q];
+            if (reach >= half) {
+                butterfliesAt(ar, ai, ar + half, ai + half, wr, wi, half);
+            } else {
+                butterfliesAt(ar, ai, ar + half, ai + half, wr, wi, low);
+                const int from = half - high;
+                butterfliesAt(ar + from, ai + from, ar + from + half, ai + from + half, wr, wi,
+                              high);
+            }
+        }
     }
+    lastStagesInOrder(xr, xi, blockRe.data() + kHalf / 4, blockIm.data() + kHalf / 4,
+                      blockRe.data() + kHalf / 2, blockIm.data() + kHalf / 2, groupReversed.data(),
+                      outRe.data(), outIm.data());
 }

@@ -17,21 +17,27 @@ public:
 
 private:
     static constexpr int kHalf = kSize / 2;
+    static constexpr int kHarmonicBlock = 1024; // harmonics weighted per vector pass
 
-    void transformRealBins();
-    void halfSizeTransform();
+    void weighHarmonics(int count);
+    void loadHalfSize();
+    void halfSizeTransform(int count);
 
     std::vector<double> cosineBins; // 0..kHalf
     std::vector<double> sineBins;   // 0..kHalf
-    std::vector<double> bins;       // kSize real bins of the complex signal
-    std::vector<double> re;         // the half-size transform, in place
+    std::vector<double> re;         // the half-size transform in input order
     std::vector<double> im;
-    std::vector<double> outRe; // kSize samples of the complex signal
+    std::vector<double> outRe; // its result in output order
     std::vector<double> outIm;
     std::vector<double> unpackRe; // e^(+2 pi i k / kSize), k < kHalf
     std::vector<double> unpackIm;
-    std::vector<double> stageRe; // stage with butterfly span s: e^(+i pi j / s) at s + j
-    std::vector<double> stageIm;
-    std::vector<int> bitReversed;     // within kHalf
-    std::vector<double> windowSeries; // the window's cosine series, one per harmonic
+    // Stage with butterfly span s: e^(+i pi j / s) at s + q, j the bit reverse of q in log2 s
+    // bits, the twiddle of the stage's block q in input order.
+    std::vector<double> blockRe;
+    std::vector<double> blockIm;
+    std::vector<int> groupReversed; // q < kHalf / 4 bit-reversed in log2(kHalf / 4) bits
+    // One block of harmonics: the window's cosine and the two weights.
+    std::vector<float> windowCosine;
+    std::vector<double> sawWeight;
+    std::vector<double> parabolaWeight;
 };

@@ -4,7 +4,7 @@
 #pragma once
 
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
-#define TAVORN_WIDE_VECTORS __attribute__((target_clones("avx", "default")))
+#define TAVORN_WIDE_VECTORS __attribute__((target_clones("avx2", "avx", "default")))
 #else
 #define TAVORN_WIDE_VECTORS
 #endif
