@@ -184,10 +184,19 @@ template <bool kReplacing, typename Filter>
     writeFour(_mm_setr_ps(f0, f1, f2, f3), gain, rightShares, left, right, kReplacing);
 }
 
+// Update i's coefficients for the filter, taken out of line on a copy, so that the loop's own
+// filter never has its address taken and keeps its state in registers.
+template <typename Filter>
+[[gnu::noinline]] Filter updatedFilter(Filter filter, const CVoice::FilterUpdates& updates, int i) {
+    CFilterBank::setUnitCutoff(filter, updates.cutoff[i], updates.resonance, updates.parameter);
+    return filter;
+}
+
 // A steady run in one pass, four samples at a time: the oscillators' lanes, the mixer, the filter
 // and the output stage, each sample with the operations and order of the separate passes. The
 // filter's recursion is a serial chain; the rest of the loop does not depend on it, so the core
-// runs it in the chain's shadow.
+// runs it in the chain's shadow. The filter takes each update's coefficients before the sample
+// the update falls on.
 // The lanes, settings and filter are local copies: the loop's vector stores may alias anything
 // in memory, so what lives in memory would be read again after every store. Everything is
 // inlined: a call would spill the filter's state, which puts a store and a load on its chain.
@@ -195,7 +204,8 @@ template <bool kReplacing, typename Filter>
 [[gnu::flatten]] void
 renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
             const bool (&ringSwitches)[3], const float (&oscVolumes)[3], Filter& unit,
-            const float* envelope, float volume, float panning, float* left, float* right, int n) {
+            const float* envelope, const CVoice::FilterUpdates& updates, float volume,
+            float panning, float* left, float* right, int n) {
     COscillatorLanes lanes[CVoice::kNumOscillators] = {oscillatorLanes[0], oscillatorLanes[1],
                                                        oscillatorLanes[2]};
     const bool ring[3] = {ringSwitches[0], ringSwitches[1], ringSwitches[2]};
@@ -211,21 +221,49 @@ renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
                                                      lanes[2].next()};
         return mixFour(raw, ring, oscVolume);
     };
+    int update = 0; // the next update
+    auto takeUpdateAt = [&](int k) {
+        if (k == updates.sampleOf(update)) {
+            filter = updatedFilter(filter, updates, update);
+            ++update;
+        }
+    };
     __m128 mixed = nextMix();
     int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const __m128 current = mixed;
+    for (;;) {
+        // The fours wholly before the next update, in a loop without the update's call.
+        const int updateAt = updates.sampleOf(update);
+        const int before = updateAt < n ? updateAt : n;
+        for (; k + 4 <= before; k += 4) {
+            const __m128 current = mixed;
+            mixed = nextMix();
+            const __m128 gain = _mm_mul_ps(_mm_loadu_ps(envelope + k), volumes);
+            filterAndWriteFour<kReplacing>(filter, current, gain, rightShares, left + k, right + k);
+        }
+        if (k + 4 > n)
+            break;
+        // The four that hold the update: the samples before it with the coefficients before.
+        alignas(16) float mix[4];
+        _mm_store_ps(mix, mixed);
         mixed = nextMix();
+        float out[4];
+        for (int i = 0; i < 4; ++i) {
+            takeUpdateAt(k + i);
+            out[i] = filter.process(mix[i]);
+        }
         const __m128 gain = _mm_mul_ps(_mm_loadu_ps(envelope + k), volumes);
-        filterAndWriteFour<kReplacing>(filter, current, gain, rightShares, left + k, right + k);
+        writeFour(_mm_loadu_ps(out), gain, rightShares, left + k, right + k, kReplacing);
+        k += 4;
     }
     if (k < n) {
         // The last one to three samples: their lanes of one more step.
         alignas(16) float mix[4];
         _mm_store_ps(mix, mixed);
-        for (int i = 0; k < n; ++i, ++k)
+        for (int i = 0; k < n; ++i, ++k) {
+            takeUpdateAt(k);
             writeSample(filter.process(mix[i]) * (envelope[k] * volume), 1.0f - panning, panning,
                         left[k], right[k], kReplacing);
+        }
     }
     unit = filter;
 }
@@ -237,16 +275,18 @@ template <typename Filter>
 [[gnu::always_inline]] inline bool
 renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscillators],
                   const bool (&ring)[3], const float (&oscVolume)[3], Filter& unit,
-                  const float* envelope, float volume, float panning, float* left, float* right,
-                  int n) {
+                  const float* envelope, const CVoice::FilterUpdates& updates, float volume,
+                  float panning, float* left, float* right, int n) {
     COscillatorLanes lanes[CVoice::kNumOscillators];
     if (!lanes[0].start(oscillators[0]) || !lanes[1].start(oscillators[1]) ||
         !lanes[2].start(oscillators[2]))
         return false;
     if (replacing)
-        renderFused<true>(lanes, ring, oscVolume, unit, envelope, volume, panning, left, right, n);
+        renderFused<true>(lanes, ring, oscVolume, unit, envelope, updates, volume, panning, left,
+                          right, n);
     else
-        renderFused<false>(lanes, ring, oscVolume, unit, envelope, volume, panning, left, right, n);
+        renderFused<false>(lanes, ring, oscVolume, unit, envelope, updates, volume, panning, left,
+                           right, n);
     for (COscillator& oscillator : oscillators)
         oscillator.finishSteadyRun(n);
     return true;
@@ -567,7 +607,7 @@ inline void CVoice::modulate(const EngineSettings& s, ModWorkingValues& w) {
 }
 
 // The rest of the run from its first sample on; kLength is the run's length when known ahead
-// (0: any length, given as n), kCapacity its longest (longer than kLongestRun: without a filter).
+// (0: any length, given as n), kCapacity its longest (longer than kLongestRun: a steady run).
 template <int kLength, int kCapacity>
 [[gnu::always_inline]] inline void CVoice::renderRun(const EngineSettings& s, ModWorkingValues& w,
                                                      RunPlan plan, float* left, float* right, int n,
@@ -577,8 +617,10 @@ template <int kLength, int kCapacity>
     const bool arpeggiates = plan.arpeggiates;
 
     // The rest of the run for the elements that move on their own.
-    cutoffRamp.advanceBy(run - 1);
-    filterUpdates.advance(run - 1);
+    FilterUpdates updates;
+    advanceFilterTiming(run, updates);
+    updates.resonance = w.resonance;
+    updates.parameter = w.filterParam;
 
     glideAndPitches(s, w);
     if (modulated) {
@@ -607,7 +649,7 @@ template <int kLength, int kCapacity>
     for (int j = 0; j < kNumOscillators; ++j)
         setOscillatorPitch(j, w.pitch[j] + tuning);
     if constexpr (kLength != 1) {
-        if (renderInOnePass(s, w, type, envelope, left, right, run, replacing))
+        if (renderInOnePass(s, w, type, envelope, updates, left, right, run, replacing))
             return;
     }
     float out[kNumOscillators][kCapacity];
@@ -620,27 +662,55 @@ template <int kLength, int kCapacity>
         writeFilterlessRun(through, left, right, run, replacing);
         return;
     }
-    if constexpr (kCapacity == kLongestRun) {
-        RunSamples mix;
-        mixFilteredRun(through, mix, run);
-        if constexpr (kLength == 1)
-            mix[0] = filters.process(type, mix[0]);
-        else
-            filters.processRun(type, mix, run);
-        writeFilteredRun(through, mix, left, right, run, replacing);
+    float mix[kCapacity];
+    mixFilteredRun(through, mix, run);
+    if constexpr (kLength == 1) {
+        mix[0] = filters.process(type, mix[0]);
+    } else {
+        // The filter over the stretches between the updates, each update's coefficients before
+        // the sample it falls on.
+        int k = 0;
+        for (int i = 0; i <= updates.count; ++i) {
+            const int end = i < updates.count ? updates.at[i] : run;
+            filters.processRun(type, mix + k, end - k);
+            if (i < updates.count)
+                filters.setCutoff(type, updates.cutoff[i], updates.resonance, updates.parameter);
+            k = end;
+        }
     }
+    writeFilteredRun(through, mix, left, right, run, replacing);
+}
+
+// Moves the cutoff ramp and the filter clock from the run's first sample to its last, and notes
+// each update on the way with the cutoff the ramp gives on the update's sample, as a run that
+// started there would read it.
+inline void CVoice::advanceFilterTiming(int run, FilterUpdates& updates) {
+    int at = 0; // the sample the ramp and the clock stand at
+    for (;;) {
+        const int next = at + filterUpdates.samplesBeforeUpdate();
+        if (next >= run)
+            break;
+        cutoffRamp.advanceBy(next - at);
+        filterUpdates.advance(next - at);
+        at = next;
+        updates.at[updates.count] = at;
+        updates.cutoff[updates.count] = cutoffRamp.value();
+        ++updates.count;
+    }
+    cutoffRamp.advanceBy(run - 1 - at);
+    filterUpdates.advance(run - 1 - at);
 }
 
 // The oscillators, mixer, filter and output stage of a steady run in one loop, where the filter's
 // chain is long enough to hide the rest and every oscillator has a closed form; false otherwise.
 bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w, FilterType type,
-                             const float* envelope, float* left, float* right, int run,
-                             bool replacing) {
+                             const float* envelope, const FilterUpdates& updates, float* left,
+                             float* right, int run, bool replacing) {
     bool rendered = false;
     filters.withUnit(type, [&](auto& unit) {
         if constexpr (CFilterBank::kChainBound<std::remove_reference_t<decltype(unit)>>) {
             rendered = renderSteadyFused(replacing, oscillators, s.ring, w.oscVolume, unit,
-                                         envelope, w.volume, w.panning, left, right, run);
+                                         envelope, updates, w.volume, w.panning, left, right, run);
         }
     });
     return rendered;
@@ -732,8 +802,10 @@ CVoice::renderHeldStretches(const EngineSettings& s, const RunValues& r, int64_t
             if (r.pulseWidthSet[j])
                 oscillators[j].setPulseWidth(r.pulseWidth[j][from]);
         }
+        // The run's coefficients came before its first sample: no update falls inside it.
         if (renderSteadyFused(replacing, oscillators, s.ring, oscVolume, filter, envelope + from,
-                              s.volume, s.panning, left + from, right + from, n))
+                              CVoice::FilterUpdates{}, s.volume, s.panning, left + from,
+                              right + from, n))
             continue;
         // A step of a period or more: the stretch's oscillators sample by sample.
         RunSamples out[kNumOscillators];
@@ -927,12 +999,11 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     ModWorkingValues w;
     startWorkingValues(s, w);
 
-    // Where the run ends: the next filter update and the arpeggio step's end. A steady run
-    // without a filter goes on past the updates (at the engine's longest run).
-    const bool unfiltered = !plan.modulated && !everySample && longestRun == kLongestRun &&
-                            filterTypeFromIndex(s.filterType) == FilterType::kNone;
-    if (unfiltered)
-        run = n < kLongestUnfilteredRun ? n : kLongestUnfilteredRun;
+    // Where the run ends: the next filter update and the arpeggio step's end. A steady run goes
+    // on past the updates (at the engine's longest run), taking them as it reaches them.
+    const bool steady = !plan.modulated && !everySample && longestRun == kLongestRun;
+    if (steady)
+        run = n < kLongestSteadyRun ? n : kLongestSteadyRun;
     else if (run > filterUpdates.samplesBeforeUpdate())
         run = filterUpdates.samplesBeforeUpdate(); // the next update starts the next run
     if (plan.arpeggiates && run > arpeggiator.samplesUnchanged())
@@ -955,8 +1026,8 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     // The same steps for a run known to be one sample long compile without their loops.
     if (run == 1)
         renderRun<1>(s, w, plan, left, right, 1, replacing);
-    else if (unfiltered)
-        renderRun<0, kLongestUnfilteredRun>(s, w, plan, left, right, run, replacing);
+    else if (steady)
+        renderRun<0, kLongestSteadyRun>(s, w, plan, left, right, run, replacing);
     else
         renderRun<0>(s, w, plan, left, right, run, replacing);
     return run;

@@ -28,9 +28,23 @@ public:
     // a steady voice fall between updates.
     static constexpr int kLongestRun = CFilterClock::kInterval + 1;
     static_assert(kLongestRun <= COscillator::kMaxRun);
-    // A steady run without a filter reads no coefficients, so it goes on past the updates, up to
-    // this length.
-    static constexpr int kLongestUnfilteredRun = 512;
+    // A steady run takes the filter's coefficient updates as it reaches them, so it goes on past
+    // them, up to this length.
+    static constexpr int kLongestSteadyRun = 512;
+
+    // The coefficient updates a steady run reaches after its first sample, in order: the sample
+    // each falls on and the cutoff it takes, at the run's resonance and filter parameter.
+    struct FilterUpdates {
+        static constexpr int kMax = (kLongestSteadyRun - 1) / (CFilterClock::kInterval + 1) + 1;
+        int count = 0;
+        int at[kMax] = {};
+        float cutoff[kMax] = {};
+        float resonance = 0.0f;
+        float parameter = 0.0f;
+
+        // The sample of update i, or past any run when there is none.
+        int sampleOf(int i) const { return i < count ? at[i] : kLongestSteadyRun; }
+    };
 
     // rate outlives the voice; the voice reads it whenever the rate changes. The oscillators
     // wait for their rate's tables: takeTables or rateChanged comes before the first render.
@@ -72,7 +86,7 @@ public:
     // longestRun (1..kLongestRun). A run ends where an element changes: the next filter update
     // and the end of an arpeggio step. While modulation, glide or hard sync change something
     // every sample, the run takes each sample's steps in turn. At longestRun kLongestRun, a
-    // steady voice without a filter runs past the updates, up to kLongestUnfilteredRun.
+    // steady voice runs past the updates, up to kLongestSteadyRun.
     void render(const EngineSettings& s, float* left, float* right, int n, bool replacing,
                 int longestRun);
 
@@ -110,7 +124,10 @@ private:
     // A run in which modulation, glide or hard sync change something every sample, with the
     // selected filter unit (a local copy) carried through it.
     bool renderInOnePass(const EngineSettings& s, const ModWorkingValues& w, FilterType type,
-                         const float* envelope, float* left, float* right, int run, bool replacing);
+                         const float* envelope, const FilterUpdates& updates, float* left,
+                         float* right, int run, bool replacing);
+    // The cutoff ramp and the filter clock over the rest of a run, and the updates they reach.
+    void advanceFilterTiming(int run, FilterUpdates& updates);
     template <typename Filter>
     void renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan,
                            Filter& filter, float* left, float* right, int run, bool replacing);

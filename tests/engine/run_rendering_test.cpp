@@ -200,6 +200,33 @@ const VoiceCase kVoices[] = {
          s.live().filterParam = 0.4f;
          s.live().resonance = 0.5f;
      }},
+    {"SteadyX0xRingPanned", 48000.0f,
+     [](CSynthHarness& s) {
+         // Steady runs go on past the filter updates, taking the cutoff ramp's value at each.
+         setWaves(s.live(), COscillator::kTri, COscillator::kPulse, COscillator::kSine);
+         s.live().ring[1] = true;
+         s.live().filterType = 5;
+         s.live().filterParam = -0.3f;
+         s.live().resonance = 0.9f;
+         s.live().panning = 0.3f;
+     }},
+    {"SteadyCh12dbBand", 44100.0f,
+     [](CSynthHarness& s) {
+         setWaves(s.live(), COscillator::kSaw, COscillator::kSine, COscillator::kPulse);
+         s.live().filterType = 4;
+         s.live().filterMode = 1;
+         s.announce(SettingsChange::kFilterMode);
+         s.setPlayingCutoff(1200.0f);
+         s.live().resonance = 0.6f;
+     }},
+    {"SteadyBw24dbNoise", 44100.0f,
+     [](CSynthHarness& s) {
+         // A noise oscillator has no closed form: the filter takes the run in a pass of its own.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kNoise, COscillator::kSaw);
+         s.live().filterType = 7;
+         s.setPlayingCutoff(2500.0f);
+         s.live().resonance = 0.8f;
+     }},
     {"HighNotes8580At8kHz", 8000.0f,
      [](CSynthHarness& s) {
          // At this rate high pitches step more than a period per sample.
