@@ -112,11 +112,26 @@ TAVORN_WIDE_VECTORS void lastStagesInOrder(const double* __restrict xr, const do
 // Output samples k and k + kHalf of the full-size signal from the half-size transform Z at k
 // and at its mirror kHalf - k (Z[0] pairs with itself): even part E = (Z[k] + conj Z[mirror])
 // / 2, odd part O = (Z[k] - conj Z[mirror]) / 2i, out = E +- O e^(+2 pi i k / kSize). The saw is
-// the imaginary part, the parabola the real part plus its base, each rounded to float.
+// the imaginary part, the parabola the real part plus its base, each rounded to float; where
+// kScaled, the saw is then divided by sawScale and the parabola by parabolaHalf, less 1.
+template <bool kScaled>
 TAVORN_WIDE_VECTORS void separateHalves(const double* __restrict re, const double* __restrict im,
                                         const double* __restrict twistRe,
                                         const double* __restrict twistIm, double parabolaBase,
-                                        float* __restrict saw, float* __restrict parabola) {
+                                        float sawScale, float parabolaHalf, float* __restrict saw,
+                                        float* __restrict parabola) {
+    const auto put = [&](int k, double sawValue, double parabolaValue) {
+        const float sawSample = static_cast<float>(sawValue);
+        const float parabolaSample = static_cast<float>(parabolaBase + parabolaValue);
+        if constexpr (kScaled) {
+            saw[k] = sawSample / sawScale;
+            const float ratio = parabolaSample / parabolaHalf;
+            parabola[k] = ratio - 1.0f;
+        } else {
+            saw[k] = sawSample;
+            parabola[k] = parabolaSample;
+        }
+    };
     constexpr int kHalf = CBandLimitedSynthesis::kSize / 2;
     for (int k = 0; k < kHalf; ++k) {
         const int mirror = k == 0 ? 0 : kHalf - k;
@@ -126,14 +141,8 @@ TAVORN_WIDE_VECTORS void separateHalves(const double* __restrict re, const doubl
         const double oddIm = -0.5 * (re[k] - re[mirror]);
         const double twistedRe = twistRe[k] * oddRe - twistIm[k] * oddIm;
         const double twistedIm = twistRe[k] * oddIm + twistIm[k] * oddRe;
-        const double lowRe = evenRe + twistedRe;
-        const double lowIm = evenIm + twistedIm;
-        const double highRe = evenRe - twistedRe;
-        const double highIm = evenIm - twistedIm;
-        saw[k] = static_cast<float>(lowIm);
-        parabola[k] = static_cast<float>(parabolaBase + lowRe);
-        saw[k + kHalf] = static_cast<float>(highIm);
-        parabola[k + kHalf] = static_cast<float>(parabolaBase + highRe);
+        put(k, evenIm + twistedIm, evenRe + twistedRe);
+        put(k + kHalf, evenIm - twistedIm, evenRe - twistedRe);
     }
 }
 
@@ -158,20 +167,40 @@ CBandLimitedSynthesis::CBandLimitedSynthesis()
         groupReversed[q] = bitReverse(q, kLogHalf - 2);
 }
 
+CBandLimitedSynthesis::CReach::CReach(int count)
+    : all(count >= kHalf - 1), low(count / 2 + 1), high((count + 1) / 2) {}
+
 void CBandLimitedSynthesis::synthesize(int count, float* saw, float* parabola) {
-    weighHarmonics(count);
-    loadHalfSize();
-    halfSizeTransform(count);
-    const double parabolaBase = static_cast<double>(kPi * kPi / 3.0f);
-    separateHalves(outRe.data(), outIm.data(), unpackRe.data(), unpackIm.data(), parabolaBase, saw,
-                   parabola);
+    transform(count);
+    separateHalves<false>(outRe.data(), outIm.data(), unpackRe.data(), unpackIm.data(),
+                          parabolaBase(), 1.0f, 1.0f, saw, parabola);
+}
+
+void CBandLimitedSynthesis::synthesizeScaled(int count, float sawScale, float parabolaHalf,
+                                             float* saw, float* parabola) {
+    transform(count);
+    separateHalves<true>(outRe.data(), outIm.data(), unpackRe.data(), unpackIm.data(),
+                         parabolaBase(), sawScale, parabolaHalf, saw, parabola);
+}
+
+double CBandLimitedSynthesis::parabolaBase() {
+    return static_cast<double>(kPi * kPi / 3.0f);
+}
+
+void CBandLimitedSynthesis::transform(int count) {
+    const CReach reach(count);
+    weighHarmonics(count, reach);
+    loadHalfSize(reach);
+    halfSizeTransform(reach);
 }
 
 // Harmonic h lands on bin h mod kSize, as the sampled sine's index wraps; bins above half the
 // size mirror onto kSize - b, a sine with its sign flipped, a cosine unchanged.
-void CBandLimitedSynthesis::weighHarmonics(int count) {
-    std::fill(cosineBins.begin(), cosineBins.end(), 0.0);
-    std::fill(sineBins.begin(), sineBins.end(), 0.0);
+void CBandLimitedSynthesis::weighHarmonics(int count, CReach reach) {
+    // The bins the load reads: up to count + 1 where it takes only the reach.
+    const int read = reach.all ? kHalf + 1 : count + 2;
+    std::fill_n(cosineBins.begin(), read, 0.0);
+    std::fill_n(sineBins.begin(), read, 0.0);
     // A table without harmonics (count 0) needs no window.
     const float angleStep = count > 0 ? (kPi * 0.5f) / static_cast<float>(count) : 0.0f;
     for (int first = 1; first <= count; first += kHarmonicBlock) {
@@ -208,22 +237,36 @@ void CBandLimitedSynthesis::weighHarmonics(int count) {
 // X[kSize - b] = (C[b] - S[b]) / 2; bins 0 and kHalf have no sine part (sin 0 and sin(pi k)
 // vanish). The transform of the real bins takes the even ones as the real parts and the odd ones
 // as the imaginary parts of a half-size transform: m holds bins 2m and 2m + 1.
-void CBandLimitedSynthesis::loadHalfSize() {
+void CBandLimitedSynthesis::loadHalfSize(CReach reach) {
     const double* c = cosineBins.data();
     const double* s = sineBins.data();
     constexpr int kQuarter = kHalf / 2;
+    const auto loadLow = [&](int from, int to) {
+        for (int m = from; m < to; ++m) {
+            re[m] = 0.5 * (c[2 * m] + s[2 * m]);
+            im[m] = 0.5 * (c[2 * m + 1] + s[2 * m + 1]);
+        }
+    };
+    const auto loadHigh = [&](int from, int to) {
+        for (int m = from; m < to; ++m) {
+            re[m] = 0.5 * (c[kSize - 2 * m] - s[kSize - 2 * m]);
+            im[m] = 0.5 * (c[kSize - 2 * m - 1] - s[kSize - 2 * m - 1]);
+        }
+    };
     re[0] = c[0];
     im[0] = 0.5 * (c[1] + s[1]);
-    for (int m = 1; m < kQuarter; ++m) {
-        re[m] = 0.5 * (c[2 * m] + s[2 * m]);
-        im[m] = 0.5 * (c[2 * m + 1] + s[2 * m + 1]);
+    if (reach.all) {
+        loadLow(1, kQuarter);
+        re[kQuarter] = c[kHalf];
+        im[kQuarter] = 0.5 * (c[kHalf - 1] - s[kHalf - 1]);
+        loadHigh(kQuarter + 1, kHalf);
+        return;
     }
-    re[kQuarter] = c[kHalf];
-    im[kQuarter] = 0.5 * (c[kHalf - 1] - s[kHalf - 1]);
-    for (int m = kQuarter + 1; m < kHalf; ++m) {
-        re[m] = 0.5 * (c[kSize - 2 * m] - s[kSize - 2 * m]);
-        im[m] = 0.5 * (c[kSize - 2 * m - 1] - s[kSize - 2 * m - 1]);
-    }
+    // Beyond the reach every value would be (0 + 0) / 2 or (0 - 0) / 2: +0.
+    std::fill(re.begin() + reach.low, re.end() - reach.high, 0.0);
+    std::fill(im.begin() + reach.low, im.end() - reach.high, 0.0);
+    loadLow(1, reach.low);
+    loadHigh(kHalf - reach.high, kHalf);
 }
 
 // Radix 2, decimation in time, positive exponent, with the input in its own order: the stage of
@@ -231,17 +274,17 @@ void CBandLimitedSynthesis::loadHalfSize() {
 // twiddle. In place but for the last two stages, which write the output in its order to
 // outRe / outIm.
 //
-// With count below kHalf only the values 0 .. count / 2 and the last (count + 1) / 2 are other
-// than +0. A butterfly of four +0 gives four +0 (the products are +-0, and +0 +- (+-0) is +0),
-// so a stage whose blocks are longer than count + 1 runs only over the offsets any non-zero
-// value can have reached: those within count / 2 of a block's start or (count + 1) / 2 of its
-// half. Every butterfly that runs does what it did with the input in bit-reversed order.
-void CBandLimitedSynthesis::halfSizeTransform(int count) {
+// With count below kHalf - 1 only the values 0 .. count / 2 and the last (count + 1) / 2 are
+// other than +0 (the reach). A butterfly of four +0 gives four +0 (the products are +-0, and +0 +-
+// (+-0) is +0), so a stage whose blocks are longer than count + 1 runs only over the offsets any
+// non-zero value can have reached: those within count / 2 of a block's start or (count + 1) / 2 of
+// its half. Every butterfly that runs does what it did with the input in bit-reversed order.
+void CBandLimitedSynthesis::halfSizeTransform(CReach reach) {
     double* xr = re.data();
     double* xi = im.data();
-    const int reach = count < kHalf ? count + 1 : kHalf; // values other than +0 within this
-    const int low = count / 2 + 1;                       // offsets 0 .. low - 1 ...
-    const int high = (count + 1) / 2;                    // ... and the last high ones
+    const int low = reach.low;
+    const int high = reach.high;
+    const int width = reach.all ? kHalf : low + high; // values other than +0 within this
     constexpr int kHalfSpan = kHalf / 2;
     const auto firstStage = [&](int from, int to) {
         for (int m = from; m < to; ++m) {
@@ -253,7 +296,7 @@ void CBandLimitedSynthesis::halfSizeTransform(int count) {
             xi[m] += i;
         }
     };
-    if (reach >= kHalfSpan) {
+    if (width >= kHalfSpan) {
         firstStage(0, kHalfSpan);
     } else {
         firstStage(0, low);
@@ -266,7 +309,7 @@ void CBandLimitedSynthesis::halfSizeTransform(int count) {
             double* ai = xi + 2 * half * q;
             const double wr = blockRe[span + q];
             const double wi = blockIm[span + q];
-            if (reach >= half) {
+            if (width >= half) {
                 butterfliesAt(ar, ai, ar + half, ai + half, wr, wi, half);
             } else {
                 butterfliesAt(ar, ai, ar + half, ai + half, wr, wi, low);

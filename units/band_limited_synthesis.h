@@ -14,14 +14,29 @@ public:
     // each weighted by the cos^2 window; harmonics above kSize / 2 fold back as a sampled sum
     // would. A count of 0 gives a silent saw and the parabola's constant pi^2 / 3.
     void synthesize(int count, float* saw, float* parabola);
+    // The same normalised: each saw sample divided by sawScale, each parabola sample divided by
+    // parabolaHalf, less 1 (the float steps of doing so after synthesize).
+    void synthesizeScaled(int count, float sawScale, float parabolaHalf, float* saw,
+                          float* parabola);
 
 private:
     static constexpr int kHalf = kSize / 2;
     static constexpr int kHarmonicBlock = 1024; // harmonics weighted per vector pass
 
-    void weighHarmonics(int count);
-    void loadHalfSize();
-    void halfSizeTransform(int count);
+    // Where the half-size transform's input for count harmonics can be other than +0: the first
+    // low values and the last high ones, unless it can be anywhere (all).
+    struct CReach {
+        explicit CReach(int count);
+        bool all;
+        int low;
+        int high;
+    };
+
+    static double parabolaBase();
+    void transform(int count);
+    void weighHarmonics(int count, CReach reach);
+    void loadHalfSize(CReach reach);
+    void halfSizeTransform(CReach reach);
 
     std::vector<double> cosineBins; // 0..kHalf
     std::vector<double> sineBins;   // 0..kHalf

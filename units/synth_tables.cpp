@@ -1,5 +1,6 @@
 #include "units/synth_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -17,8 +18,22 @@ constexpr float kPi = 3.14159265358979f; // single-precision 4 * atan(1)
 
 // Transcendentals are taken in double and rounded once to float, so every platform's build
 // gives the correctly rounded single-precision value.
-float exp2Rounded(float x) {
-    return static_cast<float>(std::pow(2.0, static_cast<double>(x)));
+double powerOfTwo(double x) {
+    return std::pow(2.0, x);
+}
+
+// 2^(c / 1200) for the cents c = first .. first + count - 1 (each exponent rounded to float), in
+// one vector loop: 2^k e^r, k the integer nearest the exponent and r = (exponent - k) ln 2, so
+// |r| <= 0.35 and the series is within 1e-15 of e^r relative to it (r within 1e-16 of its value,
+// 2^k exact).
+TAVORN_WIDE_VECTORS void centPowersOver(int first, int count, double* __restrict powers) {
+    constexpr double kLn2 = 0.69314718055994530942;
+    for (int k = 0; k < count; ++k) {
+        const double exponent = static_cast<float>(first + k) / 1200.0f;
+        const int whole = static_cast<int>(exponent + 0.5);
+        const double r = (exponent - whole) * kLn2;
+        powers[k] = rounded_trig::expSeries(r) * static_cast<double>(1 << whole);
+    }
 }
 
 // The fine sine's series for count angles from first on, in one vector loop.
@@ -51,9 +66,15 @@ void buildFixed(SynthFixedTables& set) {
 }
 
 void buildPitchTables(SynthTables& set) {
+    constexpr int kBlock = 1024; // pitches per series pass
+    double powers[kBlock];
     for (int c = 0; c < SynthTables::kPitchCount; ++c) {
+        if (c % kBlock == 0)
+            centPowersOver(c, std::min(kBlock, SynthTables::kPitchCount - c), powers);
         const float exponent = static_cast<float>(c) / 1200.0f;
-        const float power = exp2Rounded(exponent);
+        // 2^exponent as the library's pow rounds it: the series decides where it is clear.
+        const float power =
+            rounded_trig::roundedIfClearRelative(powers[c % kBlock], powerOfTwo, exponent);
         const float frequency = 6.875f * power;
         set.pitchFrequency[c] = frequency;
 
@@ -86,9 +107,9 @@ void buildWavetables(SynthTables& set) {
 
         float* saw = set.sawTables[n];
         float* parabola = set.parabolaTables[n];
-        synthesis.synthesize(harmonics, saw, parabola);
         if (n == 0) {
             // Table 0 has the most harmonics; its peaks set the scale of the whole family.
+            synthesis.synthesize(harmonics, saw, parabola);
             float sawPeak = 0.0f;
             float parabolaPeak = 0.0f;
             for (int k = 0; k < SynthTables::kWaveSize; ++k) {
@@ -97,11 +118,13 @@ void buildWavetables(SynthTables& set) {
             }
             sawScale = sawPeak > 0.0f ? sawPeak : 1.0f;
             parabolaHalf = parabolaPeak > 0.0f ? parabolaPeak * 0.5f : 1.0f;
-        }
-        for (int k = 0; k < SynthTables::kWaveSize; ++k) {
-            saw[k] = saw[k] / sawScale;
-            const float ratio = parabola[k] / parabolaHalf;
-            parabola[k] = ratio - 1.0f;
+            for (int k = 0; k < SynthTables::kWaveSize; ++k) {
+                saw[k] = saw[k] / sawScale;
+                const float ratio = parabola[k] / parabolaHalf;
+                parabola[k] = ratio - 1.0f;
+            }
+        } else {
+            synthesis.synthesizeScaled(harmonics, sawScale, parabolaHalf, saw, parabola);
         }
         saw[SynthTables::kWaveSize] = saw[0];
         parabola[SynthTables::kWaveSize] = parabola[0];
