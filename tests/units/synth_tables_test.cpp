@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -198,6 +200,60 @@ TEST(SynthFixedTables, Values) {
     EXPECT_EQ(fixed.sine65536[0], 0.0f);
     EXPECT_EQ(fixed.sine65536[16384], 1.0f);
     EXPECT_EQ(fixed.sine65536[49152], -1.0f);
+}
+
+// FNV-1a over the bytes of values.
+struct CValueHash {
+    uint64_t value = 14695981039346656037ull;
+    template <typename T> void add(const T* values, int count) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(values);
+        for (std::size_t i = 0; i < sizeof(T) * static_cast<std::size_t>(count); ++i)
+            value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+};
+
+// Every value a reader of the set can see: the pitch arrays, the band key map and each valid
+// wavetable pair with the copy after its period.
+uint64_t hashOf(const SynthTables& set) {
+    constexpr int kPitches = SynthTables::kPitchCount;
+    CValueHash hash;
+    hash.add(&set.bandTableCount, 1);
+    hash.add(set.pitchFrequency, kPitches);
+    hash.add(set.pitchIncrement, kPitches);
+    hash.add(set.pitchIncrementFraction, kPitches);
+    hash.add(set.pitchBandKey, kPitches);
+    hash.add(set.bandTableIndex, SynthTables::kBandKeyCount);
+    hash.add(set.pitchPhaseStep, kPitches);
+    hash.add(set.pitchWaveOffset, kPitches);
+    for (int pair = 0; pair < set.bandTableCount; ++pair) {
+        hash.add(set.sawTables[pair], kSize + 1);
+        hash.add(set.parabolaTables[pair], kSize + 1);
+    }
+    return hash.value;
+}
+
+// Every table value is the float the build has always given: a change to any operation of the
+// build, its order or its rounding shows here (the shapes' tests above allow for rounding).
+TEST(SynthTables, EveryValueIsTheFloatItWas) {
+    const SynthFixedTables& fixed = SynthFixedTables::instance();
+    CValueHash fixedHash;
+    fixedHash.add(fixed.sine65536, SynthFixedTables::kFineSize + 1);
+    fixedHash.add(fixed.bipolarRamp, SynthFixedTables::kFineSize);
+    fixedHash.add(fixed.pulseOffsetTable, SynthFixedTables::kPulseWidthSteps);
+    fixedHash.add(fixed.pulseDcTable, SynthFixedTables::kPulseWidthSteps);
+    EXPECT_EQ(fixedHash.value, 0x93cec6de61f0df21ull);
+    const std::pair<float, uint64_t> cases[] = {
+        {44100.0f, 0xb7d09960fe88e731ull},
+        {48000.0f, 0xf6a776b14988dea7ull},
+        {96000.0f, 0xb87ac8e498147ba3ull},
+        {192000.0f, 0xd1cc1c783eead8c1ull},
+        {22050.0f, 0x12b3183b7d40869cull},
+        {44101.0f, 0x803dd22701ada2d1ull},
+        {SynthTables::kMinRate, 0x0cc94fe20d91c01cull},
+        {SynthTables::kMaxRate, 0x79e42569c8efda8dull},
+    };
+    for (const auto& [rate, hash] : cases)
+        EXPECT_EQ(hashOf(*SynthTables::build(rate)), hash) << rate;
 }
 
 TEST(SynthTables, EachRateHasItsOwnSetAndBuildingOneLeavesOthersAlone) {
