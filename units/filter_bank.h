@@ -48,6 +48,14 @@ constexpr FilterMode filterModeFromIndex(int32_t index) {
     return static_cast<FilterMode>(index < 0 ? 0 : (index >= kNumFilterModes ? 3 : index));
 }
 
+// On 32-bit x86 the one loop's oscillator lanes, mixer and output do not fit beside x0x's chain
+// in 8 registers and spill; its passes are quicker there.
+#if defined(__i386__)
+inline constexpr bool kX0xChainBound = false;
+#else
+inline constexpr bool kX0xChainBound = true;
+#endif
+
 class CFilterBank {
 public:
     explicit CFilterBank(const SynthRate* rate)
@@ -81,12 +89,14 @@ public:
     // Units whose recursion is a serial chain of dependent steps with throughput to spare beside
     // it (x0x: a short chain of few operations): a loop that does more per sample than the unit
     // runs the rest in the chain's shadow. Bw24db's step is too many operations for that, and
-    // its work is quicker in passes of its own.
+    // its work is quicker in passes of its own; so is x0x's on 32-bit x86 (kX0xChainBound).
     template <typename Unit>
-    static constexpr bool kChainBound =
-        std::is_same_v<Unit, CFilterDirty> || std::is_same_v<Unit, CFilterMoog> ||
-        std::is_same_v<Unit, CFilterMoog2> || std::is_same_v<Unit, CFilterCh12db> ||
-        std::is_same_v<Unit, CFilter8580> || std::is_same_v<Unit, CFilterX0x>;
+    static constexpr bool kChainBound = std::is_same_v<Unit, CFilterDirty> ||
+                                        std::is_same_v<Unit, CFilterMoog> ||
+                                        std::is_same_v<Unit, CFilterMoog2> ||
+                                        std::is_same_v<Unit, CFilterCh12db> ||
+                                        std::is_same_v<Unit, CFilter8580> ||
+                                        (kX0xChainBound && std::is_same_v<Unit, CFilterX0x>);
 
     // Hands the mode to the unit of type when that type takes modes; the others ignore it.
     void setMode(FilterType type, FilterMode mode) {
