@@ -106,6 +106,14 @@ public:
     // True when no slot with a source moves the volume, the panning or an oscillator's volume.
     bool leavesLevelsAlone() const { return (destinationsMoved & kLevels) == 0; }
 
+    // True when a slot with a source moves the pitch of oscillator j (0 .. 2) alone.
+    bool movesOwnPitchOf(int j) const {
+        return (destinationsMoved & modulationBit(kDestPitch1 + j)) != 0;
+    }
+
+    // True when a slot with a source moves the pitch of all three oscillators.
+    bool movesCommonPitch() const { return (destinationsMoved & modulationBit(kDestPitch)) != 0; }
+
     // True when a slot with a source moves the LFO speed, so the LFO's next sample depends on
     // the matrix.
     bool movesLfoSpeed() const { return (destinationsMoved & modulationBit(kDestLfoSpeed)) != 0; }

@@ -781,12 +781,21 @@ template <typename Filter>
 CVoice::renderHeldStretches(const EngineSettings& s, const RunValues& r, int64_t tuning,
                             Filter& filter, const float* envelope, float* left, float* right,
                             int run, bool replacing) {
+    // The pitch arrays that can change: the oscillators' with slots of their own, and one of
+    // the others, which hold the same common steps (or none).
+    const CModulationMatrix matrix(s.mod);
     const int32_t* arrays[2 * kNumOscillators];
     int count = 0;
+    bool commonSteps = false;
     for (int j = 0; j < kNumOscillators; ++j) {
         if (oscillators[j].getWave() == COscillator::kNoise)
             return false;
-        arrays[count++] = r.pitch[j];
+        if (matrix.movesOwnPitchOf(j)) {
+            arrays[count++] = r.pitch[j];
+        } else if (matrix.movesCommonPitch() && !commonSteps) {
+            arrays[count++] = r.pitch[j];
+            commonSteps = true;
+        }
         if (r.pulseWidthSet[j])
             arrays[count++] = r.pulseWidth[j];
     }
