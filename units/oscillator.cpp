@@ -450,22 +450,26 @@ namespace {
 // time: each sample's step and wavetable from its pitch as setPitch takes them (looked up only
 // where the pitch moves), its phase from the run's first phase and the steps before it, and its
 // wave (none for CUnheard). Returns the first phase plus every step; steps gets every step
-// or'ed, last the last sample's step. With every step below a period, the sum's whole periods
+// or'ed, last the last sample's step, moves the number of samples whose pitch differs from the
+// one before. With every step below a period, the sum's whole periods
 // are the wraps, at most one per sample.
 template <typename Wave>
 uint64_t runOverSteps(const SynthTables& tables, const int32_t* pitch, uint32_t phase,
-                      const Wave& wave, float* out, int n, uint32_t& steps, uint32_t& last) {
+                      const Wave& wave, float* out, int n, uint32_t& steps, uint32_t& last,
+                      int& moves) {
     constexpr bool kHeard = !std::is_same_v<Wave, CUnheard>;
     int32_t held = pitch[0];
     uint32_t step = 0;
     int32_t band = 0;
     steps = 0;
+    moves = -1;
     auto take = [&](int32_t p) {
         held = p;
         const int32_t c = p < 0 ? 0 : (p > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : p);
         step = tables.pitchPhaseStep[c];
         band = tables.pitchWaveOffset[c];
         steps |= step;
+        ++moves;
     };
     take(held);
     uint64_t total = phase;
@@ -534,36 +538,48 @@ uint64_t runOverSteps(const SynthTables& tables, const int32_t* pitch, uint32_t 
 
 } // namespace
 
+// runOverSteps with the oscillator's wave (a pulse at its width), four samples at a time.
+uint64_t COscillator::renderMovingWave(const int32_t* pitch, uint32_t phase, float* out, int n,
+                                       uint32_t& steps, uint32_t& last, int& moves) const {
+    const float* saws = tables->sawTables[0];
+    switch (wave) {
+    case kPulse:
+        return runOverSteps(*tables, pitch, phase, CPulseBands{saws, pulseOffset, pulseDc}, out, n,
+                            steps, last, moves);
+    case kTri:
+        return runOverSteps(*tables, pitch, phase, CTriBands{tables->parabolaTables[0]}, out, n,
+                            steps, last, moves);
+    case kSine:
+        return runOverSteps(*tables, pitch, phase, CSineBands{{fixed->sine65536}}, out, n, steps,
+                            last, moves);
+    default:
+        return runOverSteps(*tables, pitch, phase, CSawBands{saws}, out, n, steps, last, moves);
+    }
+}
+
 // Where a run of an oscillator that neither follows nor is followed leaves it, as
 // advanceOverRun gives it (its phase after the last sample, its wraps, the last sample's step
 // and wrap), and its wave into out unless that is null. False when a step reaches a whole
 // period, as takeRunSteps; out then holds nothing of use.
-bool COscillator::stepOverRun(const RunInput& input, RunScratch& a, float* out, int n) const {
+bool COscillator::stepOverRun(const RunInput& input, RunScratch& a, float* out, int n) {
     const auto phase = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
     uint32_t steps = 0;
     uint32_t last = 0;
+    int moves = 0;
     uint64_t total = 0;
-    const float* saws = tables->sawTables[0];
-    switch (out == nullptr ? -1 : wave) {
-    case kSaw:
-        total = runOverSteps(*tables, input.pitch, phase, CSawBands{saws}, out, n, steps, last);
-        break;
-    case kPulse:
-        total = runOverSteps(*tables, input.pitch, phase, CPulseBands{saws, pulseOffset, pulseDc},
-                             out, n, steps, last);
-        break;
-    case kTri:
-        total = runOverSteps(*tables, input.pitch, phase, CTriBands{tables->parabolaTables[0]}, out,
-                             n, steps, last);
-        break;
-    case kSine:
-        total = runOverSteps(*tables, input.pitch, phase, CSineBands{{fixed->sine65536}}, out, n,
-                             steps, last);
-        break;
-    default:
-        total = runOverSteps(*tables, input.pitch, phase, CUnheard{}, out, n, steps, last);
-        break;
+    if (out == nullptr) {
+        total = runOverSteps(*tables, input.pitch, phase, CUnheard{}, out, n, steps, last, moves);
+    } else if (recentMoves * kStretchPerMove <= n) {
+        const float* table = wave == kTri
+                                 ? tables->parabolaTables[0]
+                                 : (wave == kSine ? fixed->sine65536 : tables->sawTables[0]);
+        const SteppedWave run = {
+            {wave, table, pulseOffset, pulseDc}, tables->pitchPhaseStep, tables->pitchWaveOffset};
+        total = renderSteppedWave(run, input.pitch, out, n, phase, steps, last, moves);
+    } else {
+        total = renderMovingWave(input.pitch, phase, out, n, steps, last, moves);
     }
+    recentMoves = moves;
     a.step[n - 1] = last;
     a.phase[n] = static_cast<uint32_t>(total & kPhaseMask);
     a.wrapped[n - 1] =

@@ -101,7 +101,9 @@ private:
                       const RunScratch* samePitch) const;
     bool takePitchSteps(const RunInput& input, RunScratch& a, int n) const;
     static bool copyRunSteps(const RunScratch& same, RunScratch& a, int n);
-    bool stepOverRun(const RunInput& input, RunScratch& a, float* out, int n) const;
+    bool stepOverRun(const RunInput& input, RunScratch& a, float* out, int n);
+    uint64_t renderMovingWave(const int32_t* pitch, uint32_t phase, float* out, int n,
+                              uint32_t& steps, uint32_t& last, int& moves) const;
     void advanceOverRun(RunScratch& a, int n) const;
     void followOverRun(const COscillator& master, const RunScratch& m, bool sameSample,
                        RunScratch& a, int n) const;
@@ -129,6 +131,11 @@ private:
     bool wrapped = false;
     int32_t wrapOvershoot = 0;
     int64_t wrapStep = 0;
+
+    // How often the pitch moved in the last run of stepOverRun: a run whose pitch holds for
+    // kStretchPerMove samples a move and more renders in steady groups, others lane by lane.
+    static constexpr int kStretchPerMove = 8;
+    int32_t recentMoves = 0;
 
     const SynthTables* tables = nullptr;
     const SynthFixedTables* fixed = nullptr;

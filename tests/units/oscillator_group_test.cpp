@@ -182,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OscillatorGroup,
     testing::Values(
         GroupCase{"SawTriSineVibrato", 44100.0f, {kSaw, kTri, kSine}, {}, vibrato, {}, false},
+        GroupCase{
+            "PulseSawTriVibratoAt48000", 48000.0f, {kPulse, kSaw, kTri}, {}, vibrato, {}, false},
         GroupCase{"PulseNoiseSawAcrossBands",
                   44100.0f,
                   {kPulse, kNoise, kSaw},

@@ -182,4 +182,98 @@ INSTANTIATE_TEST_SUITE_P(Cases, MovingPulseWidthLanes, testing::ValuesIn(kMoving
                              return std::string(info.param.name);
                          });
 
+// A run whose pitch moves: each sample is the one-sample read at the step and band table of its
+// clamped pitch, from the phase the steps before it leave; the sum, the steps or'ed, the last
+// step and the number of moves are the run's.
+struct SteppedCase {
+    const char* name;
+    int32_t shape;
+    int32_t (*pitch)(int k);
+    uint32_t phase;
+    int n;
+};
+
+int32_t holdsForStretches(int k) {
+    return 4000 + 37 * (k / 11);
+}
+int32_t movesEverySample(int k) {
+    return (300 + 97 * k) % (SynthTables::kMaxPitch + 1);
+}
+int32_t movesAtGroupEdges(int k) {
+    return 9000 - 5 * (k / 8);
+}
+int32_t outOfRange(int k) {
+    const int32_t p[] = {-5, INT32_MIN, SynthTables::kMaxPitch + 1, INT32_MAX, 6000, 6000, 6000};
+    return p[(k / 3) % 7];
+}
+
+const SteppedCase kSteppedCases[] = {
+    {"SawHoldsForStretches", COscillator::kSaw, holdsForStretches, 0, 129},
+    {"SawMovesEverySample", COscillator::kSaw, movesEverySample, kLastStep, 130},
+    {"PulseMovesAtGroupEdges", COscillator::kPulse, movesAtGroupEdges, 12345, 129},
+    {"PulseOutOfRange", COscillator::kPulse, outOfRange, 99, 200},
+    {"TriHoldsForStretches", COscillator::kTri, holdsForStretches, kPeriod - 1, 256},
+    {"TriShorterThanTheLanes", COscillator::kTri, movesEverySample, 777, 7},
+    {"SineMovesAtGroupEdges", COscillator::kSine, movesAtGroupEdges, kPeriod - 0x1800, 129},
+    {"SineOutOfRange", COscillator::kSine, outOfRange, 0, 61},
+};
+
+class SteppedWaveLanes : public testing::TestWithParam<SteppedCase> {};
+
+TEST_P(SteppedWaveLanes, EverySampleIsTheOneSampleReadAtItsPitch) {
+    const SteppedCase& c = GetParam();
+    const SynthTables& set = tablesAt44100();
+    const SynthFixedTables& fixed = set.fixed();
+    const float* first = c.shape == COscillator::kTri    ? set.parabolaTables[0]
+                         : c.shape == COscillator::kSine ? fixed.sine65536
+                                                         : set.sawTables[0];
+    const int32_t width = 9000 >> 4;
+    const SteadyWave wave = {c.shape, first, fixed.pulseOffsetTable[width],
+                             fixed.pulseDcTable[width]};
+    const SteppedWave run = {wave, set.pitchPhaseStep, set.pitchWaveOffset};
+    std::vector<int32_t> pitch(c.n);
+    for (int k = 0; k < c.n; ++k)
+        pitch[k] = c.pitch(k);
+    for (int lanes : {4, 8}) {
+        if (!cpuRunsLanes(lanes))
+            continue;
+        std::vector<float> out(c.n + 1, 7.0f);
+        uint32_t steps = 0;
+        uint32_t last = 0;
+        int moves = 0;
+        const uint64_t total = renderSteppedWaveInLanes(lanes, run, pitch.data(), out.data(), c.n,
+                                                        c.phase, steps, last, moves);
+        uint64_t sum = c.phase;
+        uint32_t everyStep = 0;
+        uint32_t lastStep = 0;
+        int moved = 0;
+        for (int k = 0; k < c.n; ++k) {
+            const int32_t p =
+                pitch[k] < 0
+                    ? 0
+                    : (pitch[k] > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : pitch[k]);
+            moved += k > 0 && pitch[k] != pitch[k - 1] ? 1 : 0;
+            SteadyWave at = wave;
+            if (c.shape != COscillator::kSine)
+                at.table = first + set.pitchWaveOffset[p];
+            ASSERT_EQ(std::bit_cast<uint32_t>(out[k]),
+                      std::bit_cast<uint32_t>(oneSample(at, static_cast<uint32_t>(sum % kPeriod))))
+                << lanes << " lanes, sample " << k;
+            everyStep |= set.pitchPhaseStep[p];
+            lastStep = set.pitchPhaseStep[p];
+            sum += set.pitchPhaseStep[p];
+        }
+        EXPECT_EQ(total, sum) << lanes << " lanes";
+        EXPECT_EQ(steps, everyStep) << lanes << " lanes";
+        EXPECT_EQ(last, lastStep) << lanes << " lanes";
+        EXPECT_EQ(moves, moved) << lanes << " lanes";
+        EXPECT_EQ(out[c.n], 7.0f) << lanes << " lanes write past the run";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SteppedWaveLanes, testing::ValuesIn(kSteppedCases),
+                         [](const testing::TestParamInfo<SteppedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
