@@ -280,14 +280,78 @@ SteadyWave COscillator::steadyWave() const {
 }
 
 bool COscillator::steadyRun(SteadyWave& steady, uint32_t& phase, uint32_t& step) const {
+    // An oscillator following its link restarts with its master: sample by sample.
+    return !followsLink() && stretchRun(steady, phase, step);
+}
+
+bool COscillator::stretchRun(SteadyWave& steady, uint32_t& phase, uint32_t& step) const {
     phase = phaseNow();
     step = phaseStep();
-    // The noise wave changes at wraps; an oscillator following its link restarts with its
-    // master. Those and steps without a closed form render sample by sample.
-    if (followsLink() || wave == kNoise || !stepHasClosedForm())
+    // The noise wave changes at wraps; it and steps without a closed form render sample by
+    // sample.
+    if (wave == kNoise || !stepHasClosedForm())
         return false;
     steady = steadyWave();
     return true;
+}
+
+int COscillator::masterIn(const COscillator* group, int count, int j) {
+    const auto m = static_cast<int>(group[j].link - group);
+    return group[j].followsLink() && m >= 0 && m < count && m != j ? m : -1;
+}
+
+int COscillator::steadyMasterIn(const COscillator* group, int count, int j) {
+    const int m = masterIn(group, count, j);
+    if (m < 0 || group[m].followsLink() || group[j].wave == kNoise ||
+        !group[j].stepHasClosedForm() || !group[m].stepHasClosedForm())
+        return -1;
+    for (int i = 0; i < count; ++i)
+        if (masterIn(group, count, i) == j)
+            return -1;
+    return m;
+}
+
+int COscillator::steadyStretch(const COscillator* group, int count, int n) {
+    int stretch = n;
+    for (int j = 0; j < count; ++j) {
+        const COscillator& osc = group[j];
+        if (!osc.followsLink()) {
+            if (osc.wave == kNoise || !osc.stepHasClosedForm())
+                return 0;
+            continue;
+        }
+        const int m = steadyMasterIn(group, count, j);
+        if (m < 0)
+            return 0;
+        stretch = osc.samplesThroughRestart(group[m], m < j, stretch);
+    }
+    return stretch;
+}
+
+// At most n: the samples from now through the next restart, the master's wrap in its sample
+// (sameSample) or the one before (the wrap it left before now for the first).
+int COscillator::samplesThroughRestart(const COscillator& master, bool sameSample, int n) const {
+    if (!sameSample && master.wrapped)
+        return 1;
+    const uint64_t masterStep = master.phaseStep();
+    if (masterStep == 0)
+        return n;
+    constexpr uint64_t kPeriod = uint64_t{kPhaseMask} + 1;
+    const uint64_t toWrap = (kPeriod - master.phaseNow() + masterStep - 1) / masterStep;
+    const uint64_t through = toWrap + (sameSample ? 0 : 1);
+    return through < static_cast<uint64_t>(n) ? static_cast<int>(through) : n;
+}
+
+void COscillator::finishSteadyStretch(COscillator* group, int count, int n) {
+    // The followers first, while their masters' state is still that of the stretch's start.
+    for (int j = 0; j < count; ++j) {
+        const int m = masterIn(group, count, j);
+        if (m >= 0)
+            group[j].followSteadyMaster(group[m], m < j, nullptr, n);
+    }
+    for (int j = 0; j < count; ++j)
+        if (masterIn(group, count, j) < 0)
+            group[j].finishSteadyRun(n);
 }
 
 void COscillator::finishSteadyRun(int n) {
@@ -755,10 +819,7 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
         renderGroupSampleBySample(group, count, input, out, n);
         return;
     }
-    auto masterOf = [&](int j) {
-        const auto m = static_cast<int>(group[j].link - group);
-        return group[j].followsLink() && m >= 0 && m < count && m != j ? m : -1;
-    };
+    auto masterOf = [&](int j) { return masterIn(group, count, j); };
     bool followed[kMaxGroup] = {};
     bool onePitch[kMaxGroup] = {}; // at one pitch throughout
     bool holds[kMaxGroup] = {};    // at one pitch and pulse width throughout
@@ -775,13 +836,11 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
     bool followedSteadily[kMaxGroup] = {};
     for (int j = 0; j < count; ++j) {
         const int m = masterOf(j);
-        if (m < 0 || followed[j] || group[m].followsLink() || !holds[j] || !holds[m] ||
-            group[j].wave == kNoise)
+        if (m < 0 || !holds[j] || !holds[m])
             continue;
         group[j].setPitch(input[j].pitch[0]);
         group[m].setPitch(input[m].pitch[0]);
-        followsSteadily[j] = followedSteadily[m] =
-            group[j].stepHasClosedForm() && group[m].stepHasClosedForm();
+        followsSteadily[j] = followedSteadily[m] = steadyMasterIn(group, count, j) == m;
     }
     // An oscillator that follows none and is followed by none or a steady follower, at one pitch
     // throughout, renders the run in one go, a pulse at each sample's width.

@@ -59,6 +59,16 @@ public:
     bool steadyRun(SteadyWave& wave, uint32_t& phase, uint32_t& step) const;
     void finishSteadyRun(int n);
 
+    // Hard sync at held pitches and pulse widths, for a caller that renders a group's steady
+    // waves in its own loop: how many of the next n samples (at least 1) every oscillator of the
+    // group renders as one steady wave, a follower's stretch ending with the sample in which it
+    // restarts; 0 where one has no closed form. stretchRun gives each oscillator's wave as
+    // steadyRun does, a follower's too; after the stretch's samples, finishSteadyStretch moves
+    // the group on as render() would, each follower with its restart.
+    static int steadyStretch(const COscillator* group, int count, int n);
+    bool stretchRun(SteadyWave& wave, uint32_t& phase, uint32_t& step) const;
+    static void finishSteadyStretch(COscillator* group, int count, int n);
+
     // Renders group[0 .. count) over n samples (at most kMaxRun), each oscillator j from
     // input[j] into out[j]: exactly as n rounds of setPulseWidth and setPitch for every
     // oscillator, then render() for each in group order. Links point within the group; an
@@ -94,6 +104,13 @@ private:
     void restartFrom(const COscillator& master);
     void restartAt(int64_t masterOvershoot, int64_t masterStep);
     void followSteadyMaster(const COscillator& master, bool sameSample, float* out, int n);
+    int samplesThroughRestart(const COscillator& master, bool sameSample, int n) const;
+    // The index of group[j]'s master within the group, or -1.
+    static int masterIn(const COscillator* group, int count, int j);
+    // The same where group[j] can follow it in steady stretches at their current pitches: the
+    // master follows nothing, nobody follows group[j], its wave is not noise, and both steps
+    // have closed forms.
+    static int steadyMasterIn(const COscillator* group, int count, int j);
     struct RunScratch;
     static void renderGroupSampleBySample(COscillator* group, int count, const RunInput* input,
                                           float* const* out, int n);

@@ -1,6 +1,8 @@
-// COscillator::renderGroup against the same group rendered sample by sample (setPulseWidth,
-// setPitch, render): every sample bit for bit, and the state each run leaves.
+// COscillator::renderGroup, and a group's steady stretches, against the same group rendered
+// sample by sample (setPulseWidth, setPitch, render): every sample bit for bit, and the state
+// each run leaves.
 #include "units/oscillator.h"
+#include "units/steady_wave.h"
 
 #include <gtest/gtest.h>
 
@@ -414,5 +416,113 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   true}),
     [](const testing::TestParamInfo<GroupCase>& info) { return info.param.name; });
+
+// A group at held pitches rendered as steady stretches (steadyStretch, stretchRun,
+// finishSteadyStretch), each run at the pitches its first sample gives.
+class OscillatorSteadyStretches : public testing::TestWithParam<GroupCase> {};
+
+TEST_P(OscillatorSteadyStretches, RenderAsSampleBySample) {
+    const GroupCase& c = GetParam();
+    const CSynthTablesHandle set(c.rate);
+    Ring byStretch(*set, c);
+    Ring bySample(*set, c);
+    const int lengths[] = {1, 3, 4, 7, 130, 2, 256, 5, 64, 129, 8, 33, 256, 1, 130, 300, 1000};
+    int k0 = 0;
+    for (const int n : lengths) {
+        std::vector<float> out[kGroup];
+        for (int j = 0; j < kGroup; ++j) {
+            out[j].assign(n, 0.0f);
+            byStretch.osc[j].setPitch(c.pitch(j, k0));
+            bySample.osc[j].setPitch(c.pitch(j, k0));
+        }
+        for (int done = 0; done < n;) {
+            const int stretch = COscillator::steadyStretch(byStretch.osc, kGroup, n - done);
+            ASSERT_GT(stretch, 0) << "sample " << k0 + done;
+            ASSERT_LE(stretch, n - done);
+            for (int j = 0; j < kGroup; ++j) {
+                SteadyWave wave;
+                uint32_t phase = 0;
+                uint32_t step = 0;
+                ASSERT_TRUE(byStretch.osc[j].stretchRun(wave, phase, step));
+                renderSteadyWave(wave, out[j].data() + done, stretch, phase, step);
+            }
+            COscillator::finishSteadyStretch(byStretch.osc, kGroup, stretch);
+            done += stretch;
+        }
+        for (int k = 0; k < n; ++k)
+            for (int j = 0; j < kGroup; ++j)
+                ASSERT_EQ(bitsOf(out[j][k]), bitsOf(bySample.osc[j].render()))
+                    << "oscillator " << j << " sample " << k0 + k;
+        for (int j = 0; j < kGroup; ++j)
+            expectSameState(byStretch.osc[j], bySample.osc[j], j, k0 + n);
+        k0 += n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OscillatorSteadyStretches,
+    testing::Values(
+        GroupCase{"NobodyFollows", 44100.0f, {kSaw, kTri, kSine}, {}, heldPitches, {}, false},
+        GroupCase{"FirstFollowsLastOneSampleLater",
+                  44100.0f,
+                  {kSaw, kSaw, kTri},
+                  {true, false, false},
+                  ringPitches,
+                  {},
+                  false},
+        GroupCase{"FirstFollowsAMasterNearTheTop",
+                  48000.0f,
+                  {kPulse, kSine, kSaw},
+                  {true, false, false},
+                  topMaster,
+                  {},
+                  false},
+        GroupCase{"SecondFollowsFirstInTheSameSample",
+                  44100.0f,
+                  {kSaw, kTri, kPulse},
+                  {false, true, false},
+                  heldPitches,
+                  {},
+                  false},
+        GroupCase{"LastFollowsAFastSecond",
+                  96000.0f,
+                  {kTri, kSaw, kSine},
+                  {false, false, true},
+                  heldPitches,
+                  {},
+                  false}),
+    [](const testing::TestParamInfo<GroupCase>& info) { return info.param.name; });
+
+// Where a group has no steady stretch: a follower's noise, a chain of followers, a step beyond
+// a period.
+TEST(OscillatorSteadyStretches, NoneWithoutAClosedForm) {
+    struct Case {
+        const char* name;
+        float rate;
+        int waves[kGroup];
+        bool sync[kGroup];
+        int32_t pitch;
+    };
+    const Case cases[] = {
+        {"NoiseFollower", 44100.0f, {kNoise, kSaw, kSaw}, {true, false, false}, 6000},
+        {"ChainOfFollowers", 44100.0f, {kSaw, kSaw, kSaw}, {false, true, true}, 6000},
+        {"NoiseMaster", 44100.0f, {kSaw, kSaw, kNoise}, {true, false, false}, 6000},
+        {"StepBeyondAPeriod", 22050.0f, {kSaw, kSaw, kSaw}, {true, false, false}, kMaxPitch},
+    };
+    for (const Case& c : cases) {
+        const CSynthTablesHandle set(c.rate);
+        const GroupCase group{c.name,
+                              c.rate,
+                              {c.waves[0], c.waves[1], c.waves[2]},
+                              {c.sync[0], c.sync[1], c.sync[2]},
+                              {},
+                              {},
+                              false};
+        Ring ring(*set, group);
+        for (COscillator& osc : ring.osc)
+            osc.setPitch(c.pitch);
+        EXPECT_EQ(COscillator::steadyStretch(ring.osc, kGroup, 100), 0) << c.name;
+    }
+}
 
 } // namespace
