@@ -270,7 +270,9 @@ renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
 
 // The oscillators' steady lanes, the mixer, the filter and the output stage of n samples in one
 // loop (renderFused), replacing the host's samples or added to them, and the oscillators moved on
-// after them; false, with nothing rendered, where an oscillator's run has no closed form.
+// after them; false, with nothing rendered, where the oscillators' n samples are not one steady
+// stretch (COscillator::steadyStretch: a follower restarts before the last, or a run has no
+// closed form).
 template <typename Filter>
 [[gnu::always_inline]] inline bool
 renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscillators],
@@ -278,7 +280,8 @@ renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscilla
                   const float* envelope, const CVoice::FilterUpdates& updates, float volume,
                   float panning, float* left, float* right, int n) {
     COscillatorLanes lanes[CVoice::kNumOscillators];
-    if (!lanes[0].start(oscillators[0]) || !lanes[1].start(oscillators[1]) ||
+    if (COscillator::steadyStretch(oscillators, CVoice::kNumOscillators, n) < n ||
+        !lanes[0].start(oscillators[0]) || !lanes[1].start(oscillators[1]) ||
         !lanes[2].start(oscillators[2]))
         return false;
     if (replacing)
@@ -287,8 +290,7 @@ renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscilla
     else
         renderFused<false>(lanes, ring, oscVolume, unit, envelope, updates, volume, panning, left,
                            right, n);
-    for (COscillator& oscillator : oscillators)
-        oscillator.finishSteadyRun(n);
+    COscillator::finishSteadyStretch(oscillators, CVoice::kNumOscillators, n);
     return true;
 }
 
@@ -746,7 +748,7 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
     if (plan.coefficientsDue)
         CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
     if constexpr (CFilterBank::kChainBound<Filter>) {
-        if (!plan.steadyOscillators && plan.levelsAndLinksSteady &&
+        if (!plan.steadyOscillators && plan.levelsSteady && !glide.active() &&
             renderHeldStretches(s, r, tuning, filter, envelope, left, right, run, replacing))
             return;
     }
@@ -772,10 +774,10 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
 }
 
 // A changing run whose oscillators hold their pitches and pulse widths for a few stretches (the
-// slots' rounded steps move seldom), with no level moved, no glide and no sync: each stretch in
-// the steady run's one loop, the oscillators' lanes in the filter chain's shadow, instead of the
-// oscillators' passes before the loop. False, with nothing rendered, where the arrays change
-// too often or an oscillator is noise.
+// slots' rounded steps move seldom), with no level moved and no glide: each stretch in the steady
+// run's one loop, the oscillators' lanes in the filter chain's shadow, instead of the
+// oscillators' passes before the loop; hard sync splits a stretch where a follower restarts.
+// False, with nothing rendered, where the arrays change too often or an oscillator is noise.
 template <typename Filter>
 [[gnu::always_inline]] inline bool
 CVoice::renderHeldStretches(const EngineSettings& s, const RunValues& r, int64_t tuning,
@@ -812,21 +814,30 @@ CVoice::renderHeldStretches(const EngineSettings& s, const RunValues& r, int64_t
                 oscillators[j].setPulseWidth(r.pulseWidth[j][from]);
         }
         // The run's coefficients came before its first sample: no update falls inside it.
-        if (renderSteadyFused(replacing, oscillators, s.ring, oscVolume, filter, envelope + from,
-                              CVoice::FilterUpdates{}, s.volume, s.panning, left + from,
-                              right + from, n))
+        int done = 0;
+        for (int part = 0; done < n; done += part) {
+            part = COscillator::steadyStretch(oscillators, kNumOscillators, n - done);
+            const int at = from + done;
+            if (part == 0 || !renderSteadyFused(replacing, oscillators, s.ring, oscVolume, filter,
+                                                envelope + at, CVoice::FilterUpdates{}, s.volume,
+                                                s.panning, left + at, right + at, part))
+                break;
+        }
+        if (done == n)
             continue;
-        // A step of a period or more: the stretch's oscillators sample by sample.
+        // A step of a period or more: the rest of the stretch's oscillators sample by sample.
+        const int at = from + done;
         RunSamples out[kNumOscillators];
-        for (int j = 0; j < kNumOscillators; ++j)
-            oscillators[j].renderBlock(out[j], n);
+        float* const outs[kNumOscillators] = {out[0], out[1], out[2]};
+        COscillator::renderHeldGroup(oscillators, kNumOscillators, outs, n - done);
         const ChangingRunSamples samples = {
             {out[0], out[1], out[2]},
-            {r.oscVolume[0] + from, r.oscVolume[1] + from, r.oscVolume[2] + from},
-            envelope + from,
-            r.volume + from,
-            r.panning + from};
-        renderFusedFromArraysRun(replacing, samples, s.ring, filter, left + from, right + from, n);
+            {r.oscVolume[0] + at, r.oscVolume[1] + at, r.oscVolume[2] + at},
+            envelope + at,
+            r.volume + at,
+            r.panning + at};
+        renderFusedFromArraysRun(replacing, samples, s.ring, filter, left + at, right + at,
+                                 n - done);
     }
     return true;
 }
@@ -1003,7 +1014,7 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     const bool everySample = changesEverySample();
     const bool changes = (plan.modulated && !matrix.actsOnlyOnFilterCoefficients()) || everySample;
     plan.steadyOscillators = !everySample && matrix.leavesOscillatorsAlone();
-    plan.levelsAndLinksSteady = !everySample && matrix.leavesLevelsAlone();
+    plan.levelsSteady = matrix.leavesLevelsAlone();
     plan.arpeggiates = CArpeggiator::plays(s.arpMode);
     ModWorkingValues w;
     startWorkingValues(s, w);

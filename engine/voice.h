@@ -112,10 +112,10 @@ private:
     void renderSilence(float* left, float* right, int n, bool replacing);
     // What a run does besides the steps every run takes.
     struct RunPlan {
-        bool coefficientsDue;      // the filter takes new coefficients on the first sample
-        bool modulated;            // a modulation slot is active
-        bool steadyOscillators;    // neither slots, glide nor sync move an oscillator in the run
-        bool levelsAndLinksSteady; // no slot moves a level, and neither glide nor sync runs
+        bool coefficientsDue;   // the filter takes new coefficients on the first sample
+        bool modulated;         // a modulation slot is active
+        bool steadyOscillators; // neither slots, glide nor sync move an oscillator in the run
+        bool levelsSteady;      // no slot moves a level
         bool arpeggiates;
     };
     template <int kLength, int kCapacity = kLongestRun>

@@ -260,20 +260,20 @@ void COscillator::renderSamples(float* out, int n) {
     advancePhaseBy(phase, step, n);
 }
 
-uint32_t COscillator::phaseNow() const {
+inline uint32_t COscillator::phaseNow() const {
     return static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
 }
 
-uint32_t COscillator::phaseStep() const {
+inline uint32_t COscillator::phaseStep() const {
     return static_cast<uint32_t>((int64_t{increment} << kFractionBits) + incrementFraction);
 }
 
-bool COscillator::stepHasClosedForm() const {
+inline bool COscillator::stepHasClosedForm() const {
     return increment >= 0 && incrementFraction >= 0 && incrementFraction <= 0xFFFF &&
            phaseStep() <= kPhaseMask;
 }
 
-SteadyWave COscillator::steadyWave() const {
+inline SteadyWave COscillator::steadyWave() const {
     const float* table =
         wave == kTri ? parabolaTable : (wave == kSine ? fixed->sine65536 : sawTable);
     return {wave, table, pulseOffset, pulseDc};
@@ -295,7 +295,7 @@ bool COscillator::stretchRun(SteadyWave& steady, uint32_t& phase, uint32_t& step
     return true;
 }
 
-int COscillator::masterIn(const COscillator* group, int count, int j) {
+inline int COscillator::masterIn(const COscillator* group, int count, int j) {
     const auto m = static_cast<int>(group[j].link - group);
     return group[j].followsLink() && m >= 0 && m < count && m != j ? m : -1;
 }
@@ -342,6 +342,20 @@ int COscillator::samplesThroughRestart(const COscillator& master, bool sameSampl
     return through < static_cast<uint64_t>(n) ? static_cast<int>(through) : n;
 }
 
+void COscillator::renderHeldGroup(COscillator* group, int count, float* const* out, int n) {
+    bool follows = false;
+    for (int j = 0; j < count; ++j)
+        follows = follows || group[j].followsLink();
+    if (!follows) {
+        for (int j = 0; j < count; ++j)
+            group[j].renderBlock(out[j], n);
+        return;
+    }
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < count; ++j)
+            out[j][k] = group[j].render();
+}
+
 void COscillator::finishSteadyStretch(COscillator* group, int count, int n) {
     // The followers first, while their masters' state is still that of the stretch's start.
     for (int j = 0; j < count; ++j) {
@@ -350,7 +364,7 @@ void COscillator::finishSteadyStretch(COscillator* group, int count, int n) {
             group[j].followSteadyMaster(group[m], m < j, nullptr, n);
     }
     for (int j = 0; j < count; ++j)
-        if (masterIn(group, count, j) < 0)
+        if (!group[j].followsLink())
             group[j].finishSteadyRun(n);
 }
 

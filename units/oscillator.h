@@ -68,6 +68,9 @@ public:
     static int steadyStretch(const COscillator* group, int count, int n);
     bool stretchRun(SteadyWave& wave, uint32_t& phase, uint32_t& step) const;
     static void finishSteadyStretch(COscillator* group, int count, int n);
+    // n samples of the group at its current pitches and pulse widths into out[j]: exactly as n
+    // rounds of render() in group order.
+    static void renderHeldGroup(COscillator* group, int count, float* const* out, int n);
 
     // Renders group[0 .. count) over n samples (at most kMaxRun), each oscillator j from
     // input[j] into out[j]: exactly as n rounds of setPulseWidth and setPitch for every

@@ -1,6 +1,7 @@
-// A steady run of one oscillator (COscillator::steadyRun) four samples at a time, for a loop
-// that renders it among other work: each next() gives the next four samples, those of the
-// steady-wave renderer (steady_wave.h), exactly as four render() calls. Include once per file.
+// A steady stretch of one oscillator (COscillator::stretchRun, within its group's steadyStretch)
+// four samples at a time, for a loop that renders it among other work: each next() gives the next
+// four samples, those of the steady-wave renderer (steady_wave.h), exactly as four render() calls.
+// Include once per file.
 #pragma once
 
 #include "units/oscillator.h"
@@ -26,7 +27,7 @@ public:
         SteadyWave wave;
         uint32_t phase = 0;
         uint32_t step = 0;
-        if (!oscillator.steadyRun(wave, phase, step))
+        if (!oscillator.stretchRun(wave, phase, step))
             return false;
         shape = wave.shape;
         table = wave.table;

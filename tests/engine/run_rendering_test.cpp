@@ -200,6 +200,39 @@ const VoiceCase kVoices[] = {
          s.live().filterParam = 0.4f;
          s.live().resonance = 0.5f;
      }},
+    {"SyncWithASeldomMovingPitchMoog2", 44100.0f,
+     [](CSynthHarness& s) {
+         // The follower and its master hold their pitches: the held stretches split where the
+         // follower restarts; the slot moves the third oscillator every few dozen samples.
+         setWaves(s.live(), COscillator::kTri, COscillator::kSaw, COscillator::kPulse);
+         s.live().sync[0] = true;
+         s.live().osc[0].coarse = 12;
+         s.live().osc[1].coarse = 7;
+         s.live().filterType = 3;
+         s.live().resonance = 0.5f;
+         s.live().mod[0] = {4, 9, 30.0f, 1.0f}; // LFO -> Pitch 2
+         s.live().lfoSpeed = 4.0f;
+     }},
+    {"SyncInTheSameSampleMoog", 48000.0f,
+     [](CSynthHarness& s) {
+         // The second follows the first, which renders before it in each sample.
+         setWaves(s.live(), COscillator::kSaw, COscillator::kSine, COscillator::kSaw);
+         s.live().sync[1] = true;
+         s.live().osc[1].coarse = 19;
+         s.live().filterType = 2;
+         s.live().mod[0] = {3, 3, 40.0f, 5.0f};  // MEnv -> Q
+         s.live().mod[1] = {1, 10, 50.0f, 2.0f}; // Vel. -> Pitch 3
+     }},
+    {"SyncHighNotes8580At8kHz", 8000.0f,
+     [](CSynthHarness& s) {
+         // Steps of a period or more: held stretches with a follower sample by sample.
+         setWaves(s.live(), COscillator::kSaw, COscillator::kTri, COscillator::kPulse);
+         s.live().sync[0] = true;
+         s.live().coarse = 30;
+         s.live().filterType = 6;
+         s.live().mod[0] = {4, 9, 20.0f, 1.0f}; // LFO -> Pitch 2
+         s.live().lfoSpeed = 3.0f;
+     }},
     {"SteadyX0xRingPanned", 48000.0f,
      [](CSynthHarness& s) {
          // Steady runs go on past the filter updates, taking the cutoff ramp's value at each.

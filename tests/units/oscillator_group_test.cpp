@@ -70,13 +70,21 @@ void expectSameState(const COscillator& a, const COscillator& b, int j, int k) {
     EXPECT_EQ(a.getPulseWidth(), b.getPulseWidth()) << "oscillator " << j << " sample " << k;
 }
 
+// A group to test and the same group rendered sample by sample, on one table set.
+struct RingPair {
+    CSynthTablesHandle set;
+    Ring tested;
+    Ring bySample;
+    explicit RingPair(const GroupCase& c) : set(c.rate), tested(*set, c), bySample(*set, c) {}
+};
+
 class OscillatorGroup : public testing::TestWithParam<GroupCase> {};
 
 TEST_P(OscillatorGroup, RendersAsSampleBySample) {
     const GroupCase& c = GetParam();
-    const CSynthTablesHandle set(c.rate);
-    Ring byRun(*set, c);
-    Ring bySample(*set, c);
+    RingPair rings(c);
+    Ring& byRun = rings.tested;
+    Ring& bySample = rings.bySample;
     // Runs of many lengths one after the other, so that each starts where the last left the
     // phases, the noise and the last wrap.
     const int lengths[] = {1, 3, 4, 7, 130, 2, 256, 5, 64, 129, 8, 33, 256, 1, 130};
@@ -423,38 +431,36 @@ class OscillatorSteadyStretches : public testing::TestWithParam<GroupCase> {};
 
 TEST_P(OscillatorSteadyStretches, RenderAsSampleBySample) {
     const GroupCase& c = GetParam();
-    const CSynthTablesHandle set(c.rate);
-    Ring byStretch(*set, c);
-    Ring bySample(*set, c);
+    RingPair rings(c);
     const int lengths[] = {1, 3, 4, 7, 130, 2, 256, 5, 64, 129, 8, 33, 256, 1, 130, 300, 1000};
     int k0 = 0;
     for (const int n : lengths) {
         std::vector<float> out[kGroup];
         for (int j = 0; j < kGroup; ++j) {
             out[j].assign(n, 0.0f);
-            byStretch.osc[j].setPitch(c.pitch(j, k0));
-            bySample.osc[j].setPitch(c.pitch(j, k0));
+            rings.tested.osc[j].setPitch(c.pitch(j, k0));
+            rings.bySample.osc[j].setPitch(c.pitch(j, k0));
         }
         for (int done = 0; done < n;) {
-            const int stretch = COscillator::steadyStretch(byStretch.osc, kGroup, n - done);
+            const int stretch = COscillator::steadyStretch(rings.tested.osc, kGroup, n - done);
             ASSERT_GT(stretch, 0) << "sample " << k0 + done;
             ASSERT_LE(stretch, n - done);
             for (int j = 0; j < kGroup; ++j) {
                 SteadyWave wave;
                 uint32_t phase = 0;
                 uint32_t step = 0;
-                ASSERT_TRUE(byStretch.osc[j].stretchRun(wave, phase, step));
+                ASSERT_TRUE(rings.tested.osc[j].stretchRun(wave, phase, step));
                 renderSteadyWave(wave, out[j].data() + done, stretch, phase, step);
             }
-            COscillator::finishSteadyStretch(byStretch.osc, kGroup, stretch);
+            COscillator::finishSteadyStretch(rings.tested.osc, kGroup, stretch);
             done += stretch;
         }
         for (int k = 0; k < n; ++k)
             for (int j = 0; j < kGroup; ++j)
-                ASSERT_EQ(bitsOf(out[j][k]), bitsOf(bySample.osc[j].render()))
+                ASSERT_EQ(bitsOf(out[j][k]), bitsOf(rings.bySample.osc[j].render()))
                     << "oscillator " << j << " sample " << k0 + k;
         for (int j = 0; j < kGroup; ++j)
-            expectSameState(byStretch.osc[j], bySample.osc[j], j, k0 + n);
+            expectSameState(rings.tested.osc[j], rings.bySample.osc[j], j, k0 + n);
         k0 += n;
     }
 }
@@ -465,9 +471,9 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"NobodyFollows", 44100.0f, {kSaw, kTri, kSine}, {}, heldPitches, {}, false},
         GroupCase{"FirstFollowsLastOneSampleLater",
                   44100.0f,
-                  {kSaw, kSaw, kTri},
+                  {kSine, kSaw, kTri},
                   {true, false, false},
-                  ringPitches,
+                  heldPitches,
                   {},
                   false},
         GroupCase{"FirstFollowsAMasterNearTheTop",
