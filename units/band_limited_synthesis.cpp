@@ -77,35 +77,42 @@ TAVORN_WIDE_VECTORS void butterfliesAt(double* __restrict ar, double* __restrict
         butterfly(ar[j], ai[j], br[j], bi[j], wr, wi);
 }
 
-// The last two stages, whose butterflies are two and one values apart, over each group of four
-// values 4q .. 4q + 3, with the group's twiddles w2[q] (two apart) and w1[2q], w1[2q + 1] (one
-// apart), and the output moved to its place: value 4q + i is output bitrev(4q + i), which is
-// bitrev9(q) plus 0, 1024, 512 and 1536 for i = 0 .. 3.
-TAVORN_WIDE_VECTORS void lastStagesInOrder(const double* __restrict xr, const double* __restrict xi,
-                                           const double* __restrict w2r,
-                                           const double* __restrict w2i,
-                                           const double* __restrict w1r,
-                                           const double* __restrict w1i, const int* reversed,
-                                           double* __restrict outRe, double* __restrict outIm) {
+// Two stages over one block in one pass: a, b, c and d are its quarters. The first stage pairs a
+// with c and b with d under the block's twiddle w, the second a with b under w0 and c with d
+// under w1 (the twiddles of the block's two halves in that stage).
+TAVORN_WIDE_VECTORS void butterflyPairsAt(double* __restrict ar, double* __restrict ai,
+                                          double* __restrict br, double* __restrict bi,
+                                          double* __restrict cr, double* __restrict ci,
+                                          double* __restrict dr, double* __restrict di,
+                                          const double (&w)[6], int count) {
+    for (int j = 0; j < count; ++j) {
+        butterfly(ar[j], ai[j], cr[j], ci[j], w[0], w[1]);
+        butterfly(br[j], bi[j], dr[j], di[j], w[0], w[1]);
+        butterfly(ar[j], ai[j], br[j], bi[j], w[2], w[3]);
+        butterfly(cr[j], ci[j], dr[j], di[j], w[4], w[5]);
+    }
+}
+
+// The last two stages on the values in their output order, where their butterflies are a quarter
+// and a half of the size apart: the first pairs j with j + kHalf / 4 in each half under
+// w1[j], the second j with j + kHalf / 2 under w2[j].
+TAVORN_WIDE_VECTORS void lastTwoStages(double* __restrict xr, double* __restrict xi,
+                                       const double* __restrict w1r, const double* __restrict w1i,
+                                       const double* __restrict w2r, const double* __restrict w2i) {
     constexpr int kQuarter = CBandLimitedSynthesis::kSize / 8;
-    for (int p = 0; p < kQuarter; ++p) {
-        const int q = reversed[p];
-        const double* gr = xr + 4 * q;
-        const double* gi = xi + 4 * q;
-        double r0 = gr[0], r1 = gr[1], r2 = gr[2], r3 = gr[3];
-        double i0 = gi[0], i1 = gi[1], i2 = gi[2], i3 = gi[3];
-        butterfly(r0, i0, r2, i2, w2r[q], w2i[q]);
-        butterfly(r1, i1, r3, i3, w2r[q], w2i[q]);
-        butterfly(r0, i0, r1, i1, w1r[2 * q], w1i[2 * q]);
-        butterfly(r2, i2, r3, i3, w1r[2 * q + 1], w1i[2 * q + 1]);
-        outRe[p] = r0;
-        outIm[p] = i0;
-        outRe[p + 2 * kQuarter] = r1;
-        outIm[p + 2 * kQuarter] = i1;
-        outRe[p + kQuarter] = r2;
-        outIm[p + kQuarter] = i2;
-        outRe[p + 3 * kQuarter] = r3;
-        outIm[p + 3 * kQuarter] = i3;
+    double* ar = xr;
+    double* ai = xi;
+    double* br = xr + kQuarter;
+    double* bi = xi + kQuarter;
+    double* cr = xr + 2 * kQuarter;
+    double* ci = xi + 2 * kQuarter;
+    double* dr = xr + 3 * kQuarter;
+    double* di = xi + 3 * kQuarter;
+    for (int j = 0; j < kQuarter; ++j) {
+        butterfly(ar[j], ai[j], br[j], bi[j], w1r[j], w1i[j]);
+        butterfly(cr[j], ci[j], dr[j], di[j], w1r[j], w1i[j]);
+        butterfly(ar[j], ai[j], cr[j], ci[j], w2r[j], w2i[j]);
+        butterfly(br[j], bi[j], dr[j], di[j], w2r[j + kQuarter], w2i[j + kQuarter]);
     }
 }
 
@@ -150,21 +157,28 @@ TAVORN_WIDE_VECTORS void separateHalves(const double* __restrict re, const doubl
 
 CBandLimitedSynthesis::CBandLimitedSynthesis()
     : cosineBins(kHalf + 1), sineBins(kHalf + 1), re(kHalf), im(kHalf), outRe(kHalf), outIm(kHalf),
-      unpackRe(kHalf), unpackIm(kHalf), blockRe(kHalf), blockIm(kHalf), groupReversed(kHalf / 4),
-      windowCosine(kHarmonicBlock), sawWeight(kHarmonicBlock), parabolaWeight(kHarmonicBlock) {
+      unpackRe(kHalf), unpackIm(kHalf), stageRe(kHalf), stageIm(kHalf), blockRe(kHalf / 4),
+      blockIm(kHalf / 4), bitReversed(kHalf), windowCosine(kHarmonicBlock),
+      sawWeight(kHarmonicBlock), parabolaWeight(kHarmonicBlock) {
     for (int k = 0; k < kHalf; ++k) {
         unpackRe[k] = std::cos(2.0 * kPiDouble * k / kSize);
         unpackIm[k] = std::sin(2.0 * kPiDouble * k / kSize);
     }
-    for (int span = 1, bits = 0; span < kHalf; span *= 2, ++bits) {
+    for (int span = kHalf / 4; span < kHalf; span *= 2) {
+        for (int j = 0; j < span; ++j) {
+            stageRe[span + j] = std::cos(kPiDouble * j / span);
+            stageIm[span + j] = std::sin(kPiDouble * j / span);
+        }
+    }
+    for (int span = 1, bits = 0; span < kHalf / 4; span *= 2, ++bits) {
         for (int q = 0; q < span; ++q) {
             const int j = bitReverse(q, bits);
             blockRe[span + q] = std::cos(kPiDouble * j / span);
             blockIm[span + q] = std::sin(kPiDouble * j / span);
         }
     }
-    for (int q = 0; q < kHalf / 4; ++q)
-        groupReversed[q] = bitReverse(q, kLogHalf - 2);
+    for (int k = 0; k < kHalf; ++k)
+        bitReversed[k] = bitReverse(k, kLogHalf);
 }
 
 CBandLimitedSynthesis::CReach::CReach(int count)
@@ -271,8 +285,8 @@ void CBandLimitedSynthesis::loadHalfSize(CReach reach) {
 
 // Radix 2, decimation in time, positive exponent, with the input in its own order: the stage of
 // span s pairs m with m + kHalf / (2 s) within blocks of kHalf / s values, each block with one
-// twiddle. In place but for the last two stages, which write the output in its order to
-// outRe / outIm.
+// twiddle. The values then go to outRe / outIm in their output order, where the last two
+// stages run.
 //
 // With count below kHalf - 1 only the values 0 .. count / 2 and the last (count + 1) / 2 are
 // other than +0 (the reach). A butterfly of four +0 gives four +0 (the products are +-0, and +0 +-
@@ -302,8 +316,26 @@ void CBandLimitedSynthesis::halfSizeTransform(CReach reach) {
         firstStage(0, low);
         firstStage(kHalfSpan - high, kHalfSpan);
     }
-    for (int span = 2; span < kHalf / 4; span *= 2) {
+    for (int span = 2; span < kHalf / 4;) {
         const int half = kHalf / (2 * span); // distance of a butterfly's two values
+        if (width >= half && 2 * span < kHalf / 4) {
+            // This stage and the next run over every value: both in one pass.
+            const int quarter = half / 2;
+            for (int q = 0; q < span; ++q) {
+                double* ar = xr + 2 * half * q;
+                double* ai = xi + 2 * half * q;
+                const double w[6] = {blockRe[span + q],
+                                     blockIm[span + q],
+                                     blockRe[2 * span + 2 * q],
+                                     blockIm[2 * span + 2 * q],
+                                     blockRe[2 * span + 2 * q + 1],
+                                     blockIm[2 * span + 2 * q + 1]};
+                butterflyPairsAt(ar, ai, ar + quarter, ai + quarter, ar + half, ai + half,
+                                 ar + half + quarter, ai + half + quarter, w, quarter);
+            }
+            span *= 4;
+            continue;
+        }
         for (int q = 0; q < span; ++q) {
             double* ar = xr + 2 * half * q;
             double* ai = xi + 2 * half * q;
@@ -318,8 +350,14 @@ void CBandLimitedSynthesis::halfSizeTransform(CReach reach) {
                               high);
             }
         }
+        span *= 2;
     }
-    lastStagesInOrder(xr, xi, blockRe.data() + kHalf / 4, blockIm.data() + kHalf / 4,
-                      blockRe.data() + kHalf / 2, blockIm.data() + kHalf / 2, groupReversed.data(),
-                      outRe.data(), outIm.data());
+    // Output k is value bitrev(k): in that order the last two stages' butterflies are far apart.
+    for (int k = 0; k < kHalf; ++k) {
+        outRe[k] = xr[bitReversed[k]];
+        outIm[k] = xi[bitReversed[k]];
+    }
+    lastTwoStages(outRe.data(), outIm.data(), stageRe.data() + kHalf / 4,
+                  stageIm.data() + kHalf / 4, stageRe.data() + kHalf / 2,
+                  stageIm.data() + kHalf / 2);
 }

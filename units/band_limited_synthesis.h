@@ -46,11 +46,14 @@ private:
     std::vector<double> outIm;
     std::vector<double> unpackRe; // e^(+2 pi i k / kSize), k < kHalf
     std::vector<double> unpackIm;
-    // Stage with butterfly span s: e^(+i pi j / s) at s + q, j the bit reverse of q in log2 s
-    // bits, the twiddle of the stage's block q in input order.
+    // Stage with butterfly span s (the last two): e^(+i pi j / s) at s + j, in output order.
+    std::vector<double> stageRe;
+    std::vector<double> stageIm;
+    // Stage with butterfly span s (the others): e^(+i pi j / s) at s + q, j the bit reverse of q
+    // in log2 s bits, the twiddle of the stage's block q in input order.
     std::vector<double> blockRe;
     std::vector<double> blockIm;
-    std::vector<int> groupReversed; // q < kHalf / 4 bit-reversed in log2(kHalf / 4) bits
+    std::vector<int> bitReversed; // within kHalf
     // One block of harmonics: the window's cosine and the two weights.
     std::vector<float> windowCosine;
     std::vector<double> sawWeight;
