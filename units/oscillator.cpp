@@ -813,10 +813,15 @@ void COscillator::renderOverRun(const RunInput& input, const RunScratch& a, floa
 
 bool sameThroughout(const int32_t* values, int n) {
     const __m128i first = _mm_set1_epi32(values[0]);
+    auto differs = [&](int k) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)), first);
+    };
+    // Sixteen values at a time, their differences from the first or'ed: one test per sixteen.
     int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, first)) != 0xFFFF)
+    for (; k + 16 <= n; k += 16) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(differs(k), differs(k + 4)),
+                                         _mm_or_si128(differs(k + 8), differs(k + 12)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF)
             return false;
     }
     for (; k < n; ++k)

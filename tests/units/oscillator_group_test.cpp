@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -528,6 +529,22 @@ TEST(OscillatorSteadyStretches, NoneWithoutAClosedForm) {
         for (COscillator& osc : ring.osc)
             osc.setPitch(c.pitch);
         EXPECT_EQ(COscillator::steadyStretch(ring.osc, kGroup, 100), 0) << c.name;
+    }
+}
+
+// sameThroughout finds one differing value wherever it stands, in runs of every length the
+// groups take, and the sign bit or a low bit alone.
+TEST(SameThroughout, FindsADifferenceAtEveryPlace) {
+    for (int n = 1; n <= COscillator::kMaxRun; ++n) {
+        std::vector<int32_t> values(n, 7200);
+        ASSERT_TRUE(sameThroughout(values.data(), n)) << n;
+        for (int at = n > 1 ? 0 : 1; at < n; ++at) {
+            for (const int32_t other : {7201, 7200 | INT32_MIN}) {
+                values[at] = other;
+                ASSERT_FALSE(sameThroughout(values.data(), n)) << n << " at " << at;
+                values[at] = 7200;
+            }
+        }
     }
 }
 
