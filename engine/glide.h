@@ -52,35 +52,47 @@ public:
 
     // One sample on. The sum is formed in 64 bits so that no step can overflow; a step of 0
     // ends the glide at once.
-    void advance() {
-        const int64_t sum = int64_t{accumulator} + step;
-        const int64_t next = sum >> kFractionBits;
-        const bool arrived = step > 0 ? next >= target : step < 0 ? next <= target : true;
-        if (arrived) {
-            gliding = false;
-            current = target;
-            return;
-        }
-        accumulator = static_cast<int32_t>(sum);
-        current = static_cast<int32_t>(next);
-    }
+    void advance() { gliding = stepOn(accumulator, current, step, target); }
 
     // n samples on, each sample's pitch into pitch: as n rounds of advance (while gliding) and
-    // pitch().
+    // pitch(). The state stays in locals over the run (pitch cannot alias it, but the compiler
+    // cannot know that and would store and load it every sample).
     void advanceRun(int32_t* pitch, int n) {
+        int32_t sum = accumulator;
+        int32_t now = current;
+        bool on = gliding;
+        const int32_t by = step;
+        const int32_t to = target;
         int k = 0;
-        for (; k < n && gliding; ++k) {
-            advance();
-            pitch[k] = current;
+        for (; k < n && on; ++k) {
+            on = stepOn(sum, now, by, to);
+            pitch[k] = now;
         }
         for (; k < n; ++k)
-            pitch[k] = current;
+            pitch[k] = now;
+        accumulator = sum;
+        current = now;
+        gliding = on;
     }
 
     float lengthInSamples() const { return lengthSamples; }
     int32_t stepPerSample() const { return step; } // cents x 16384
 
 private:
+    // advance's step on a glide's running sum and pitch; false where the glide arrives (the
+    // pitch then is its target).
+    static bool stepOn(int32_t& sum, int32_t& now, int32_t step, int32_t target) {
+        const int64_t next = (int64_t{sum} + step) >> kFractionBits;
+        const bool arrived = step > 0 ? next >= target : step < 0 ? next <= target : true;
+        if (arrived) {
+            now = target;
+            return false;
+        }
+        sum = static_cast<int32_t>(int64_t{sum} + step);
+        now = static_cast<int32_t>(next);
+        return true;
+    }
+
     int32_t current = 0;     // cents
     int32_t step = 0;        // cents x 16384 per sample
     int32_t target = 0;      // cents

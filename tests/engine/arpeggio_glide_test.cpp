@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr int kKey = 60;
@@ -172,6 +174,37 @@ TEST(Glide, DegenerateGlideTimesNeverHang) {
             glide.advance();
         EXPECT_FALSE(glide.active()) << seconds;
         EXPECT_EQ(glide.pitch(), 10300) << seconds;
+    }
+}
+
+// advanceRun over runs of several lengths against advance and pitch() sample by sample: every
+// pitch, and the state each run leaves (the glide arriving inside a run, at its end, or not).
+TEST(Glide, RunIsAdvanceSampleBySample) {
+    struct Case {
+        float seconds;
+        int32_t from, to;
+    };
+    const Case cases[] = {{0.01f, 2300, 10300}, {0.2f, 9000, 300},      {0.003f, 6000, 6001},
+                          {1e-4f, 300, 13000},  {30000.0f, 6000, 6100}, {0.0f, 4000, 5000}};
+    for (const Case& c : cases) {
+        CGlide byRun;
+        CGlide bySample;
+        for (CGlide* g : {&byRun, &bySample}) {
+            g->setTime(c.seconds, 44100.0f);
+            g->jumpTo(c.from);
+            g->glideTo(c.to);
+        }
+        for (const int n : {1, 7, 129, 64, 500, 3}) {
+            std::vector<int32_t> pitch(n);
+            byRun.advanceRun(pitch.data(), n);
+            for (int k = 0; k < n; ++k) {
+                if (bySample.active())
+                    bySample.advance();
+                ASSERT_EQ(pitch[k], bySample.pitch()) << c.seconds << " s, sample " << k;
+            }
+            EXPECT_EQ(byRun.active(), bySample.active()) << c.seconds;
+            EXPECT_EQ(byRun.pitch(), bySample.pitch()) << c.seconds;
+        }
     }
 }
 
