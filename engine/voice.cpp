@@ -730,7 +730,11 @@ template <typename Filter>
 CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan,
                           Filter& filter, float* left, float* right, int run, bool replacing) {
     RunValues r;
+    // Held stretches take the settings' levels; other runs fill the arrays before they read them.
+    const bool levelsFilled = !plan.levelsSteady;
     startRunValues(s, r, run, w.cutoff);
+    if (levelsFilled)
+        fillRunLevels(s, r, 0, run);
     cutoffRamp.advanceBy(run - 1);
     filterUpdates.advance(run - 1);
     if (plan.modulated) {
@@ -752,6 +756,8 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
             renderHeldStretches(s, r, tuning, filter, envelope, left, right, run, replacing))
             return;
     }
+    if (!levelsFilled)
+        fillRunLevels(s, r, 0, run);
     // The oscillators over the whole run: in one go each where nothing moves their pitch and
     // pulse width, else from every sample's pitch and pulse width.
     RunSamples out[kNumOscillators];
@@ -780,9 +786,9 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
 // False, with nothing rendered, where the arrays change too often or an oscillator is noise.
 template <typename Filter>
 [[gnu::always_inline]] inline bool
-CVoice::renderHeldStretches(const EngineSettings& s, const RunValues& r, int64_t tuning,
-                            Filter& filter, const float* envelope, float* left, float* right,
-                            int run, bool replacing) {
+CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tuning, Filter& filter,
+                            const float* envelope, float* left, float* right, int run,
+                            bool replacing) {
     // The pitch arrays that can change: the oscillators' with slots of their own, and one of
     // the others, which hold the same common steps (or none).
     const CModulationMatrix matrix(s.mod);
@@ -830,6 +836,7 @@ CVoice::renderHeldStretches(const EngineSettings& s, const RunValues& r, int64_t
         RunSamples out[kNumOscillators];
         float* const outs[kNumOscillators] = {out[0], out[1], out[2]};
         COscillator::renderHeldGroup(oscillators, kNumOscillators, outs, n - done);
+        fillRunLevels(s, r, at, from + n);
         const ChangingRunSamples samples = {
             {out[0], out[1], out[2]},
             {r.oscVolume[0] + at, r.oscVolume[1] + at, r.oscVolume[2] + at},
@@ -899,21 +906,25 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
 }
 
 void CVoice::startRunValues(const EngineSettings& s, RunValues& r, int run, float cutoff) const {
-    for (int k = 0; k < run; ++k) {
-        r.volume[k] = s.volume;
-        r.panning[k] = s.panning;
-    }
     for (int j = 0; j < kNumOscillators; ++j) {
-        for (int k = 0; k < run; ++k) {
-            r.oscVolume[j][k] = s.osc[j].volume;
+        for (int k = 0; k < run; ++k)
             r.pitch[j][k] = 0;
-        }
         r.pulseWidthBase[j] = pulseWidthBase[j];
         r.pulseWidthSet[j] = false;
     }
     r.cutoff = cutoff;
     r.resonance = s.resonance;
     r.filterParam = s.filterParam;
+}
+
+void CVoice::fillRunLevels(const EngineSettings& s, RunValues& r, int from, int to) const {
+    for (int k = from; k < to; ++k) {
+        r.volume[k] = s.volume;
+        r.panning[k] = s.panning;
+    }
+    for (int j = 0; j < kNumOscillators; ++j)
+        for (int k = from; k < to; ++k)
+            r.oscVolume[j][k] = s.osc[j].volume;
 }
 
 // The sources of each sample into arrays, then the slots over them in their order; a source no

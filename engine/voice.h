@@ -135,14 +135,17 @@ private:
     // True when the slots' pitch and pulse-width steps fit the run's 32-bit arrays.
     bool stepsFitRunArrays(const CModulationMatrix& matrix) const;
     using RunValues = ModRunValues<kLongestRun>;
-    // The working values of every sample of a run before modulation; cutoff the first's.
+    // The working values of every sample of a run before modulation but for the levels; cutoff
+    // the first's.
     void startRunValues(const EngineSettings& s, RunValues& r, int run, float cutoff) const;
+    // The levels of samples from .. to before modulation: the settings'.
+    void fillRunLevels(const EngineSettings& s, RunValues& r, int from, int to) const;
     // The sources of every sample of a run and the slots over them, into r.
     void modulateRun(const EngineSettings& s, RunValues& r, int run);
     template <typename Filter>
-    bool renderHeldStretches(const EngineSettings& s, const RunValues& r, int64_t tuning,
-                             Filter& filter, const float* envelope, float* left, float* right,
-                             int run, bool replacing);
+    bool renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tuning, Filter& filter,
+                             const float* envelope, float* left, float* right, int run,
+                             bool replacing);
     void renderChangingOscillators(const EngineSettings& s, const RunValues& r, int64_t tuning,
                                    float (&out)[kNumOscillators][kLongestRun], int run);
     void glideAndPitches(const EngineSettings& s, ModWorkingValues& w);
