@@ -51,6 +51,13 @@ static_assert(SynthTables::kWaveSize == 1 << kIndexBits);
 constexpr int kPhaseBits = kIndexBits + COscillator::kFractionBits;
 constexpr uint32_t kPhaseMask = (uint32_t{1} << kPhaseBits) - 1;
 
+// The samples a steady phase takes to its next wrap, the last of them the one that reaches a
+// period. The phase and the step (not 0) lie within a period, so the sums fit in 32 bits (a
+// 64-bit division is a library call on 32-bit x86).
+inline uint32_t samplesToWrap(uint32_t phase, uint32_t step) {
+    return (kPhaseMask + 1 - phase + step - 1) / step;
+}
+
 // Four table reads at once: out lane l = table[index lane l].
 inline __m128 gather(const float* table, __m128i index) {
     alignas(16) int32_t k[4];
@@ -333,13 +340,11 @@ int COscillator::steadyStretch(const COscillator* group, int count, int n) {
 int COscillator::samplesThroughRestart(const COscillator& master, bool sameSample, int n) const {
     if (!sameSample && master.wrapped)
         return 1;
-    const uint64_t masterStep = master.phaseStep();
+    const uint32_t masterStep = master.phaseStep();
     if (masterStep == 0)
         return n;
-    constexpr uint64_t kPeriod = uint64_t{kPhaseMask} + 1;
-    const uint64_t toWrap = (kPeriod - master.phaseNow() + masterStep - 1) / masterStep;
-    const uint64_t through = toWrap + (sameSample ? 0 : 1);
-    return through < static_cast<uint64_t>(n) ? static_cast<int>(through) : n;
+    const uint32_t through = samplesToWrap(master.phaseNow(), masterStep) + (sameSample ? 0 : 1);
+    return through < static_cast<uint32_t>(n) ? static_cast<int>(through) : n;
 }
 
 void COscillator::renderHeldGroup(COscillator* group, int count, float* const* out, int n) {
@@ -404,18 +409,16 @@ void COscillator::followSteadyMaster(const COscillator& master, bool sameSample,
     };
     if (!sameSample && master.wrapped)
         restartIn(0, master.wrapOvershoot, master.wrapStep);
-    const uint64_t masterStep = master.phaseStep();
-    const uint64_t lag = sameSample ? 0 : 1;
-    constexpr uint64_t kPeriod = uint64_t{kPhaseMask} + 1;
-    uint64_t masterPhase = master.phaseNow(); // before the master's sample next
-    for (uint64_t next = 0; masterStep > 0;) {
-        const uint64_t toWrap = (kPeriod - masterPhase + masterStep - 1) / masterStep;
-        const uint64_t wrapSample = next + toWrap - 1;
-        if (wrapSample + lag >= static_cast<uint64_t>(n))
+    const uint32_t masterStep = master.phaseStep();
+    const uint32_t lag = sameSample ? 0 : 1;
+    uint32_t masterPhase = master.phaseNow(); // before the master's sample next
+    for (uint32_t next = 0; masterStep > 0;) {
+        const uint32_t toWrap = samplesToWrap(masterPhase, masterStep);
+        const uint32_t wrapSample = next + toWrap - 1;
+        if (wrapSample + lag >= static_cast<uint32_t>(n))
             break;
-        masterPhase = masterPhase + toWrap * masterStep - kPeriod;
-        restartIn(static_cast<int>(wrapSample + lag), static_cast<int64_t>(masterPhase),
-                  static_cast<int64_t>(masterStep));
+        masterPhase = masterPhase + toWrap * masterStep - (kPhaseMask + 1);
+        restartIn(static_cast<int>(wrapSample + lag), int64_t{masterPhase}, int64_t{masterStep});
         next = wrapSample + 1;
     }
     if (from < n) {
