@@ -1,7 +1,6 @@
 #include "units/oscillator.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -230,9 +229,6 @@ struct CSineBands {
     float operator()(int32_t, int32_t i, int32_t u) const { return sine(0, i, u); }
     __m128 operator()(__m128i, __m128i i, __m128i u) const { return sine(0, i, u); }
 };
-
-// A wave nobody hears: the run only sums its steps.
-struct CUnheard {};
 
 // out[k] = wave(k, step, fraction) of phase[k]: four samples at a time, then one at a time.
 template <typename Wave>
@@ -530,15 +526,13 @@ namespace {
 // The run of an oscillator that neither follows nor is followed, in one pass four samples at a
 // time: each sample's step and wavetable from its pitch as setPitch takes them (looked up only
 // where the pitch moves), its phase from the run's first phase and the steps before it, and its
-// wave (none for CUnheard). Returns the first phase plus every step; steps gets every step
-// or'ed, last the last sample's step, moves the number of samples whose pitch differs from the
-// one before. With every step below a period, the sum's whole periods
-// are the wraps, at most one per sample.
+// wave. Returns the first phase plus every step; steps gets every step or'ed, last the last
+// sample's step, moves the number of samples whose pitch differs from the one before. With every
+// step below a period, the sum's whole periods are the wraps, at most one per sample.
 template <typename Wave>
 uint64_t runOverSteps(const SynthTables& tables, const int32_t* pitch, uint32_t phase,
                       const Wave& wave, float* out, int n, uint32_t& steps, uint32_t& last,
                       int& moves) {
-    constexpr bool kHeard = !std::is_same_v<Wave, CUnheard>;
     int32_t held = pitch[0];
     uint32_t step = 0;
     int32_t band = 0;
@@ -583,34 +577,72 @@ uint64_t runOverSteps(const SynthTables& tables, const int32_t* pitch, uint32_t 
                 laneBefore[l] = sum;
                 sum += step;
             }
-            if constexpr (kHeard) {
-                const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(laneBand));
-                const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(laneBefore));
-                const __m128i p = _mm_and_si128(
-                    _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(total)), s), phaseMask);
-                _mm_storeu_ps(out + k, wave(b, _mm_srli_epi32(p, COscillator::kFractionBits),
-                                            _mm_and_si128(p, fractionMask)));
-            }
+            const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(laneBand));
+            const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(laneBefore));
+            const __m128i p = _mm_and_si128(
+                _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(total)), s), phaseMask);
+            _mm_storeu_ps(out + k, wave(b, _mm_srli_epi32(p, COscillator::kFractionBits),
+                                        _mm_and_si128(p, fractionMask)));
             total += sum;
             hold();
             continue;
         }
-        if constexpr (kHeard) {
-            const __m128i p = _mm_and_si128(
-                _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(total)), before), phaseMask);
-            _mm_storeu_ps(out + k, wave(bands, _mm_srli_epi32(p, COscillator::kFractionBits),
-                                        _mm_and_si128(p, fractionMask)));
-        }
+        const __m128i p = _mm_and_si128(
+            _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(total)), before), phaseMask);
+        _mm_storeu_ps(out + k, wave(bands, _mm_srli_epi32(p, COscillator::kFractionBits),
+                                    _mm_and_si128(p, fractionMask)));
         total += four;
     }
     for (; k < n; ++k) {
         if (pitch[k] != held)
             take(pitch[k]);
-        if constexpr (kHeard) {
-            const auto p = static_cast<uint32_t>(total) & kPhaseMask;
-            out[k] = wave(band, static_cast<int32_t>(p >> COscillator::kFractionBits),
-                          static_cast<int32_t>(p & 0xFFFF));
+        const auto p = static_cast<uint32_t>(total) & kPhaseMask;
+        out[k] = wave(band, static_cast<int32_t>(p >> COscillator::kFractionBits),
+                      static_cast<int32_t>(p & 0xFFFF));
+        total += step;
+    }
+    last = step;
+    return total;
+}
+
+// runOverSteps for a wave nobody hears: only the sum of the steps, each stretch of one pitch
+// adding its length times its step.
+uint64_t sumOverSteps(const SynthTables& tables, const int32_t* pitch, uint32_t phase, int n,
+                      uint32_t& steps, uint32_t& last, int& moves) {
+    int32_t held = pitch[0];
+    __m128i heldLanes;
+    uint32_t step = 0;
+    steps = 0;
+    moves = -1;
+    auto take = [&](int32_t p) {
+        held = p;
+        heldLanes = _mm_set1_epi32(p);
+        const int32_t c = p < 0 ? 0 : (p > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : p);
+        step = tables.pitchPhaseStep[c];
+        steps |= step;
+        ++moves;
+    };
+    take(held);
+    uint64_t total = phase;
+    int k = 0;
+    while (k + 4 <= n) {
+        if (pitch[k] != held)
+            take(pitch[k]);
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pitch + k)), heldLanes)));
+        // Most groups hold: a branch on it keeps their advance off the compare's latency.
+        if (same == 0xF) {
+            total += uint64_t{step} * 4;
+            k += 4;
+            continue;
         }
+        const int h = __builtin_ctz(static_cast<unsigned>(~same)); // at least 1: pitch[k] is held
+        total += uint64_t{step} * static_cast<uint32_t>(h);
+        k += h;
+    }
+    for (; k < n; ++k) {
+        if (pitch[k] != held)
+            take(pitch[k]);
         total += step;
     }
     last = step;
@@ -649,7 +681,7 @@ bool COscillator::stepOverRun(const RunInput& input, RunScratch& a, float* out, 
     int moves = 0;
     uint64_t total = 0;
     if (out == nullptr) {
-        total = runOverSteps(*tables, input.pitch, phase, CUnheard{}, out, n, steps, last, moves);
+        total = sumOverSteps(*tables, input.pitch, phase, n, steps, last, moves);
     } else if (recentMoves * kStretchPerMove <= n) {
         const float* table = wave == kTri
                                  ? tables->parabolaTables[0]
