@@ -763,24 +763,9 @@ void COscillator::followOverRun(const COscillator& master, const RunScratch& m, 
                                 RunScratch& a, int n) const {
     auto p = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
     int wraps = 0;
-    for (int k = 0; k < n; ++k) {
+    // Sample k, the master's wrap it sees given.
+    auto one = [&](int k, bool masterWrapped, int64_t overshoot, int64_t masterStep) {
         a.phase[k] = p;
-        bool masterWrapped = false;
-        int64_t overshoot = 0;
-        int64_t masterStep = 0;
-        if (sameSample) {
-            masterWrapped = m.wrapped[k] != 0;
-            overshoot = m.phase[k + 1];
-            masterStep = m.step[k];
-        } else if (k == 0) {
-            masterWrapped = master.wrapped;
-            overshoot = master.wrapOvershoot;
-            masterStep = master.wrapStep;
-        } else {
-            masterWrapped = m.wrapped[k - 1] != 0;
-            overshoot = m.phase[k];
-            masterStep = m.step[k - 1];
-        }
         if (masterWrapped) {
             int64_t restarted = 0;
             if (masterStep > 0)
@@ -794,7 +779,43 @@ void COscillator::followOverRun(const COscillator& master, const RunScratch& m, 
             wraps += wrapped;
             p = next & kPhaseMask;
         }
+    };
+    // The master's wrap of sample k - lag: in the same sample, or in the one before.
+    const int lag = sameSample ? 0 : 1;
+    auto seen = [&](int k) {
+        one(k, m.wrapped[k - lag] != 0, m.phase[k + 1 - lag], m.step[k - lag]);
+    };
+    int k = 0;
+    if (!sameSample && n > 0) {
+        one(0, master.wrapped, master.wrapOvershoot, master.wrapStep);
+        k = 1;
     }
+    // Four samples in which the master's wraps restart none: the prefix sums of their steps, as
+    // advanceOverRun takes them; the rare four with a restart one at a time.
+    const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(kPhaseMask));
+    for (; k + 4 <= n; k += 4) {
+        uint32_t masterWraps = 0;
+        std::memcpy(&masterWraps, m.wrapped + k - lag, sizeof masterWraps);
+        if (masterWraps != 0) {
+            for (int l = 0; l < 4; ++l)
+                seen(k + l);
+            continue;
+        }
+        a.phase[k] = p;
+        __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.step + k));
+        steps = _mm_add_epi32(steps, _mm_slli_si128(steps, 4));
+        steps = _mm_add_epi32(steps, _mm_slli_si128(steps, 8));
+        const __m128i from = _mm_set1_epi32(static_cast<int32_t>(p));
+        const __m128i phases = _mm_and_si128(_mm_add_epi32(from, steps), mask);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a.phase + k + 1), phases);
+        // The phases before the four samples: p, then the first three after.
+        const __m128i previous = _mm_or_si128(_mm_slli_si128(phases, 4), _mm_srli_si128(from, 12));
+        wraps += kWrapsOfMask[storeWraps(_mm_cmplt_epi32(phases, previous), a.wrapped + k)];
+        p = static_cast<uint32_t>(
+            _mm_cvtsi128_si32(_mm_shuffle_epi32(phases, _MM_SHUFFLE(3, 3, 3, 3))));
+    }
+    for (; k < n; ++k)
+        seen(k);
     a.phase[n] = p;
     a.wraps = wraps;
 }
