@@ -268,21 +268,26 @@ renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
     unit = filter;
 }
 
+// Room for a noise oscillator's run in the steady run's one loop (COscillatorLanes::start).
+using NoiseRoom = float[CVoice::kLongestSteadyRun + COscillatorLanes::kNoiseRoomPast];
+
 // The oscillators' steady lanes, the mixer, the filter and the output stage of n samples in one
 // loop (renderFused), replacing the host's samples or added to them, and the oscillators moved on
 // after them; false, with nothing rendered, where the oscillators' n samples are not one steady
 // stretch (COscillator::steadyStretch: a follower restarts before the last, or a run has no
-// closed form).
+// closed form). A noise oscillator j has one where noise is not null: its run goes to noise[j].
 template <typename Filter>
 [[gnu::always_inline]] inline bool
 renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscillators],
                   const bool (&ring)[3], const float (&oscVolume)[3], Filter& unit,
                   const float* envelope, const CVoice::FilterUpdates& updates, float volume,
-                  float panning, float* left, float* right, int n) {
+                  float panning, float* left, float* right, int n, NoiseRoom* noise = nullptr) {
     COscillatorLanes lanes[CVoice::kNumOscillators];
-    if (COscillator::steadyStretch(oscillators, CVoice::kNumOscillators, n) < n ||
-        !lanes[0].start(oscillators[0]) || !lanes[1].start(oscillators[1]) ||
-        !lanes[2].start(oscillators[2]))
+    auto start = [&](int j) {
+        return lanes[j].start(oscillators[j], noise != nullptr ? noise[j] : nullptr, n);
+    };
+    if (COscillator::steadyStretch(oscillators, CVoice::kNumOscillators, n) < n || !start(0) ||
+        !start(1) || !start(2))
         return false;
     if (replacing)
         renderFused<true>(lanes, ring, oscVolume, unit, envelope, updates, volume, panning, left,
@@ -292,6 +297,20 @@ renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscilla
                            right, n);
     COscillator::finishSteadyStretch(oscillators, CVoice::kNumOscillators, n);
     return true;
+}
+
+// renderSteadyFused where an oscillator plays noise, with room for the noise runs. A call of its
+// own: that room on the stack of every steady run moved the loop's locals and slowed the loop by
+// 1 to 2 %.
+template <typename Filter>
+[[gnu::noinline]] bool
+renderSteadyFusedOverNoise(bool replacing, COscillator (&oscillators)[CVoice::kNumOscillators],
+                           const bool (&ring)[3], const float (&oscVolume)[3], Filter& unit,
+                           const float* envelope, const CVoice::FilterUpdates& updates,
+                           float volume, float panning, float* left, float* right, int n) {
+    NoiseRoom noise[CVoice::kNumOscillators];
+    return renderSteadyFused(replacing, oscillators, ring, oscVolume, unit, envelope, updates,
+                             volume, panning, left, right, n, noise);
 }
 
 // What a changing run hands its one loop: the oscillators' samples and every sample's levels.
@@ -709,10 +728,19 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
                              const float* envelope, const FilterUpdates& updates, float* left,
                              float* right, int run, bool replacing) {
     bool rendered = false;
+    const bool noise = oscillators[0].getWave() == COscillator::kNoise ||
+                       oscillators[1].getWave() == COscillator::kNoise ||
+                       oscillators[2].getWave() == COscillator::kNoise;
     filters.withUnit(type, [&](auto& unit) {
         if constexpr (CFilterBank::kChainBound<std::remove_reference_t<decltype(unit)>>) {
-            rendered = renderSteadyFused(replacing, oscillators, s.ring, w.oscVolume, unit,
-                                         envelope, updates, w.volume, w.panning, left, right, run);
+            if (noise)
+                rendered = renderSteadyFusedOverNoise(replacing, oscillators, s.ring, w.oscVolume,
+                                                      unit, envelope, updates, w.volume, w.panning,
+                                                      left, right, run);
+            else
+                rendered =
+                    renderSteadyFused(replacing, oscillators, s.ring, w.oscVolume, unit, envelope,
+                                      updates, w.volume, w.panning, left, right, run);
         }
     });
     return rendered;

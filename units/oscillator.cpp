@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include "units/steady_noise.h"
 #include "units/steady_wave.h"
 
 COscillator::COscillator(const SynthTables& set) : COscillator(set.fixed()) {
@@ -259,7 +260,10 @@ void COscillator::renderSamples(float* out, int n) {
             out[k] = render();
         return;
     }
-    renderSteadyWave(steady, out, n, phase, step);
+    if (wave == kNoise)
+        CSteadyNoise(steady.table, noiseRegister, phase, step).render(out, n);
+    else
+        renderSteadyWave(steady, out, n, phase, step);
     advancePhaseBy(phase, step, n);
 }
 
@@ -277,9 +281,16 @@ inline bool COscillator::stepHasClosedForm() const {
 }
 
 inline SteadyWave COscillator::steadyWave() const {
-    const float* table =
-        wave == kTri ? parabolaTable : (wave == kSine ? fixed->sine65536 : sawTable);
-    return {wave, table, pulseOffset, pulseDc};
+    switch (wave) {
+    case kTri:
+        return {wave, parabolaTable, pulseOffset, pulseDc};
+    case kSine:
+        return {wave, fixed->sine65536, pulseOffset, pulseDc};
+    case kNoise:
+        return {wave, fixed->bipolarRamp, pulseOffset, pulseDc, nullptr, noiseRegister};
+    default:
+        return {wave, sawTable, pulseOffset, pulseDc};
+    }
 }
 
 bool COscillator::steadyRun(SteadyWave& steady, uint32_t& phase, uint32_t& step) const {
@@ -290,9 +301,8 @@ bool COscillator::steadyRun(SteadyWave& steady, uint32_t& phase, uint32_t& step)
 bool COscillator::stretchRun(SteadyWave& steady, uint32_t& phase, uint32_t& step) const {
     phase = phaseNow();
     step = phaseStep();
-    // The noise wave changes at wraps; it and steps without a closed form render sample by
-    // sample.
-    if (wave == kNoise || !stepHasClosedForm())
+    // Steps without a closed form render sample by sample.
+    if (!stepHasClosedForm())
         return false;
     steady = steadyWave();
     return true;
@@ -315,11 +325,16 @@ int COscillator::steadyMasterIn(const COscillator* group, int count, int j) {
 }
 
 int COscillator::steadyStretch(const COscillator* group, int count, int n) {
+    // Noise takes stretches only in a group without hard sync: a synced group's stretches are
+    // rendered as table waves (followSteadyMaster, renderSteadyWave).
+    bool synced = false;
+    for (int j = 0; j < count; ++j)
+        synced = synced || group[j].followsLink();
     int stretch = n;
     for (int j = 0; j < count; ++j) {
         const COscillator& osc = group[j];
         if (!osc.followsLink()) {
-            if (osc.wave == kNoise || !osc.stepHasClosedForm())
+            if (!osc.stepHasClosedForm() || (synced && osc.wave == kNoise))
                 return 0;
             continue;
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "units/oscillator.h"
+#include "units/steady_noise.h"
 #include "units/steady_wave.h"
 #include "units/synth_tables.h"
 #include "units/vector_lanes.h"
@@ -21,14 +22,32 @@ using CLanes = CFourLanes;
 
 class COscillatorLanes {
 public:
-    // False where the oscillator's run has no closed form.
-    bool start(const COscillator& oscillator) {
+    // A noise oscillator's run goes to room that start is given: start renders it ahead (its
+    // value holds between the wraps, which the loop's lanes need not test), and next reads it as
+    // a saw table, one table step a sample at fraction 0, so each lane's interpolation
+    // 1 * value + 0 * successor is the value itself (the noise values are finite and never -0).
+    // The room holds the run and this many more: two groups of four past the run's end and the
+    // last read's successor.
+    static constexpr int kNoiseRoomPast = 9;
+
+    // The lanes of the oscillator's next run of n samples (at most 4095, the saw table's last
+    // step); false where the run has no closed form, or is noise without room for its run.
+    bool start(const COscillator& oscillator, float* noiseRoom, int n) {
         using namespace oscillator_lanes;
         SteadyWave wave;
         uint32_t phase = 0;
         uint32_t step = 0;
         if (!oscillator.stretchRun(wave, phase, step))
             return false;
+        if (wave.shape == COscillator::kNoise) {
+            if (noiseRoom == nullptr)
+                return false;
+            const int read = ((n + 3) & ~3) + 4; // the groups next gives
+            CSteadyNoise(wave.table, wave.noiseRegister, phase, step).render(noiseRoom, read + 1);
+            wave = {COscillator::kSaw, noiseRoom, 0, 0.0f};
+            phase = 0;
+            step = uint32_t{1} << COscillator::kFractionBits;
+        }
         shape = wave.shape;
         table = wave.table;
         pulseOffset = wave.pulseOffset;

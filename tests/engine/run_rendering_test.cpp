@@ -93,6 +93,17 @@ const VoiceCase kVoices[] = {
          s.live().filterType = 1;
          s.setPlayingCutoff(5000.0f);
      }},
+    {"NoiseSawCh12dbBand", 44100.0f,
+     [](CSynthHarness& s) {
+         // Noise held over steady runs past the filter updates, in the one loop's lanes.
+         setWaves(s.live(), COscillator::kNoise, COscillator::kSaw, COscillator::kNoise);
+         s.live().osc[2].coarse = 24;
+         s.live().filterType = 4;
+         s.live().filterMode = 1;
+         s.announce(SettingsChange::kFilterMode);
+         s.setPlayingCutoff(1200.0f);
+         s.live().resonance = 0.7f;
+     }},
     {"GlideMoog2Band", 44100.0f,
      [](CSynthHarness& s) {
          s.live().glideMode = true;

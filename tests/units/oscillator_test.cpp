@@ -290,6 +290,10 @@ const BlockCase kBlockCases[] = {
     {"TriHighest", 44100.0f, COscillator::kTri, 14399, 32768},
     {"SineMiddle", 96000.0f, COscillator::kSine, 9050, 32768},
     {"NoiseHigh", 44100.0f, COscillator::kNoise, 13000, 32768},
+    {"NoiseKey48", 44100.0f, COscillator::kNoise, 5100, 32768},
+    {"NoiseLowest", 48000.0f, COscillator::kNoise, 0, 32768},
+    {"NoiseTop", 44100.0f, COscillator::kNoise, 14399, 32768},
+    {"NoiseMoreThanAPeriodPerSample", 8000.0f, COscillator::kNoise, 14399, 32768},
     {"SawMoreThanAPeriodPerSample", 8000.0f, COscillator::kSaw, 14399, 32768},
 };
 
