@@ -313,7 +313,7 @@ inline int COscillator::masterIn(const COscillator* group, int count, int j) {
     return group[j].followsLink() && m >= 0 && m < count && m != j ? m : -1;
 }
 
-int COscillator::steadyMasterIn(const COscillator* group, int count, int j) {
+inline int COscillator::steadyMasterIn(const COscillator* group, int count, int j) {
     const int m = masterIn(group, count, j);
     if (m < 0 || group[m].followsLink() || group[j].wave == kNoise ||
         !group[j].stepHasClosedForm() || !group[m].stepHasClosedForm())
@@ -322,6 +322,19 @@ int COscillator::steadyMasterIn(const COscillator* group, int count, int j) {
         if (masterIn(group, count, i) == j)
             return -1;
     return m;
+}
+
+// At most n: the samples from now through the next restart, the master's wrap in its sample
+// (sameSample) or the one before (the wrap it left before now for the first).
+inline int COscillator::samplesThroughRestart(const COscillator& master, bool sameSample,
+                                              int n) const {
+    if (!sameSample && master.wrapped)
+        return 1;
+    const uint32_t masterStep = master.phaseStep();
+    if (masterStep == 0)
+        return n;
+    const uint32_t through = samplesToWrap(master.phaseNow(), masterStep) + (sameSample ? 0 : 1);
+    return through < static_cast<uint32_t>(n) ? static_cast<int>(through) : n;
 }
 
 int COscillator::steadyStretch(const COscillator* group, int count, int n) {
@@ -344,18 +357,6 @@ int COscillator::steadyStretch(const COscillator* group, int count, int n) {
         stretch = osc.samplesThroughRestart(group[m], m < j, stretch);
     }
     return stretch;
-}
-
-// At most n: the samples from now through the next restart, the master's wrap in its sample
-// (sameSample) or the one before (the wrap it left before now for the first).
-int COscillator::samplesThroughRestart(const COscillator& master, bool sameSample, int n) const {
-    if (!sameSample && master.wrapped)
-        return 1;
-    const uint32_t masterStep = master.phaseStep();
-    if (masterStep == 0)
-        return n;
-    const uint32_t through = samplesToWrap(master.phaseNow(), masterStep) + (sameSample ? 0 : 1);
-    return through < static_cast<uint32_t>(n) ? static_cast<int>(through) : n;
 }
 
 void COscillator::renderHeldGroup(COscillator* group, int count, float* const* out, int n) {
