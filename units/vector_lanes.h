@@ -193,11 +193,12 @@ struct CEightLanes {
         const CLaneSteps<kCount> steps(p, s, shift);
         return pairsOf(table, steps.q);
 #else
-        // As CFourLanes: on 32-bit x86 the steps come from x.
-        (void)p;
-        (void)s;
+        // 32-bit x86 has too few registers for eight scalar phases, and a step taken out of x
+        // costs two micro-ops: lanes 0 to 5 from the scalar phase, 6 and 7 from x.
         alignas(32) uint32_t q[kCount];
         _mm256_store_si256(reinterpret_cast<__m256i*>(q), _mm256_srli_epi32(x, shift));
+        for (int l = 0; l < 6; ++l, p += s)
+            q[l] = p >> shift;
         return pairsOf(table, q);
 #endif
     }
