@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include <emmintrin.h>
+
 #include "units/noise_register.h"
 #include "units/synth_tables.h"
 
@@ -116,10 +118,27 @@ inline void CLfo::skip(int n) {
 }
 
 // Each sample's phase is the first one plus k increments, modulo the period (which divides 2^32).
+// Four samples at a time, the four phases in vector lanes.
 template <typename Value> inline void CLfo::renderByPhase(float* out, int n, Value value) const {
     const uint32_t first = static_cast<uint32_t>(phase);
     const uint32_t step = static_cast<uint32_t>(increment);
-    for (int k = 0; k < n; ++k)
+    const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(kPhaseMask));
+    const __m128i four = _mm_set1_epi32(static_cast<int32_t>(4 * step));
+    __m128i phases = _mm_setr_epi32(static_cast<int32_t>(first), static_cast<int32_t>(first + step),
+                                    static_cast<int32_t>(first + 2 * step),
+                                    static_cast<int32_t>(first + 3 * step));
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        alignas(16) uint32_t index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                        _mm_srli_epi32(_mm_and_si128(phases, mask), 14));
+        phases = _mm_add_epi32(phases, four);
+        out[k] = value(index[0]);
+        out[k + 1] = value(index[1]);
+        out[k + 2] = value(index[2]);
+        out[k + 3] = value(index[3]);
+    }
+    for (; k < n; ++k)
         out[k] = value(((first + static_cast<uint32_t>(k) * step) & kPhaseMask) >> 14);
 }
 
