@@ -4,7 +4,10 @@
 
 #include "engine/filterless_output.h"
 #include "engine/modulation_matrix.h"
-#include "units/oscillator_lanes.h"
+#include "units/oscillator.h"
+#include "units/steady_noise.h"
+#include "units/steady_wave.h"
+#include "units/synth_tables.h"
 #include "units/vector_lanes.h"
 
 #include <climits>
@@ -108,32 +111,9 @@ void clampPitchSums(int64_t base, const int32_t* add, const int32_t* values, int
     }
 }
 
-// The mixer on four samples: mixerInput's operations lane by lane.
-inline __m128 mixFour(const __m128 (&raw)[CVoice::kNumOscillators], const bool (&ring)[3],
-                      const __m128 (&oscVolume)[CVoice::kNumOscillators]) {
-    constexpr int kOscs = CVoice::kNumOscillators;
-    const __m128 lo = _mm_set1_ps(-kMixClamp);
-    const __m128 hi = _mm_set1_ps(kMixClamp);
-    __m128 sum = _mm_setzero_ps();
-    for (int j = 0; j < kOscs; ++j) {
-        __m128 x = raw[j];
-        if (ring[j])
-            x = _mm_mul_ps(x, raw[(j + 1) % kOscs]);
-        x = _mm_mul_ps(x, oscVolume[j]);
-        // max(x, lo) is x > lo ? x : lo and min(x, hi) is x < hi ? x : hi, as clampToRange.
-        x = _mm_min_ps(_mm_max_ps(x, lo), hi);
-        sum = _mm_add_ps(sum, x);
-    }
-    return _mm_mul_ps(sum, _mm_set1_ps(kMixScale));
-}
-
 // The last line of defence: a sample that is not finite (a fault upstream) goes out as 0, so the
 // host never receives NaN or infinity. The test looks at the exponent bits only, which raises no
-// floating-point flag and leaves every finite sample as it is; four at a time it is the lanes'.
-inline __m128 finiteOrZero(__m128 x) {
-    return CFourLanes::finiteOrZero(x);
-}
-
+// floating-point flag and leaves every finite sample as it is; in lanes it is the lanes'.
 inline float finiteOrZero(float x) {
     uint32_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
@@ -155,35 +135,6 @@ inline void writeSample(float voice, float leftShare, float rightShare, float& l
     }
 }
 
-// The output stage on four samples: writeSample's operations lane by lane.
-inline void writeFour(__m128 mix, __m128 gain, __m128 rightShares, float* left, float* right,
-                      bool replacing) {
-    const __m128 leftShares = _mm_sub_ps(_mm_set1_ps(1.0f), rightShares);
-    const __m128 voice = _mm_mul_ps(mix, gain);
-    __m128 outLeft = _mm_mul_ps(leftShares, voice);
-    __m128 outRight = _mm_mul_ps(rightShares, voice);
-    if (!replacing) {
-        outLeft = _mm_add_ps(_mm_loadu_ps(left), outLeft);
-        outRight = _mm_add_ps(_mm_loadu_ps(right), outRight);
-    }
-    _mm_storeu_ps(left, finiteOrZero(outLeft));
-    _mm_storeu_ps(right, finiteOrZero(outRight));
-}
-
-// The filter through four mixed samples in turn, and the output stage on them.
-template <bool kReplacing, typename Filter>
-[[gnu::always_inline]] inline void filterAndWriteFour(Filter& filter, __m128 mixed, __m128 gain,
-                                                      __m128 rightShares, float* left,
-                                                      float* right) {
-    alignas(16) float mix[4];
-    _mm_store_ps(mix, mixed);
-    const float f0 = filter.process(mix[0]);
-    const float f1 = filter.process(mix[1]);
-    const float f2 = filter.process(mix[2]);
-    const float f3 = filter.process(mix[3]);
-    writeFour(_mm_setr_ps(f0, f1, f2, f3), gain, rightShares, left, right, kReplacing);
-}
-
 // Update i's coefficients for the filter, taken out of line on a copy, so that the loop's own
 // filter never has its address taken and keeps its state in registers.
 template <typename Filter>
@@ -192,109 +143,65 @@ template <typename Filter>
     return filter;
 }
 
-// A steady run in one pass, four samples at a time: the oscillators' lanes, the mixer, the filter
-// and the output stage, each sample with the operations and order of the separate passes. The
-// filter's recursion is a serial chain; the rest of the loop does not depend on it, so the core
-// runs it in the chain's shadow. The filter takes each update's coefficients before the sample
-// the update falls on.
-// The lanes, settings and filter are local copies: the loop's vector stores may alias anything
-// in memory, so what lives in memory would be read again after every store. Everything is
-// inlined: a call would spill the filter's state, which puts a store and a load on its chain.
-template <bool kReplacing, typename Filter>
-[[gnu::flatten]] void
-renderFused(const COscillatorLanes (&oscillatorLanes)[CVoice::kNumOscillators],
-            const bool (&ringSwitches)[3], const float (&oscVolumes)[3], Filter& unit,
-            const float* envelope, const CVoice::FilterUpdates& updates, float volume,
-            float panning, float* left, float* right, int n) {
-    COscillatorLanes lanes[CVoice::kNumOscillators] = {oscillatorLanes[0], oscillatorLanes[1],
-                                                       oscillatorLanes[2]};
-    const bool ring[3] = {ringSwitches[0], ringSwitches[1], ringSwitches[2]};
-    const __m128 oscVolume[3] = {_mm_set1_ps(oscVolumes[0]), _mm_set1_ps(oscVolumes[1]),
-                                 _mm_set1_ps(oscVolumes[2])};
-    Filter filter = unit;
-    const __m128 volumes = _mm_set1_ps(volume);
-    const __m128 rightShares = _mm_set1_ps(panning);
-    // The next four samples' mix is taken before the filter runs through the current four, so
-    // the chain never waits for the lanes' table reads.
-    auto nextMix = [&] {
-        const __m128 raw[CVoice::kNumOscillators] = {lanes[0].next(), lanes[1].next(),
-                                                     lanes[2].next()};
-        return mixFour(raw, ring, oscVolume);
-    };
-    int update = 0; // the next update
-    auto takeUpdateAt = [&](int k) {
-        if (k == updates.sampleOf(update)) {
-            filter = updatedFilter(filter, updates, update);
-            ++update;
-        }
-    };
-    __m128 mixed = nextMix();
-    int k = 0;
-    for (;;) {
-        // The fours wholly before the next update, in a loop without the update's call.
-        const int updateAt = updates.sampleOf(update);
-        const int before = updateAt < n ? updateAt : n;
-        for (; k + 4 <= before; k += 4) {
-            const __m128 current = mixed;
-            mixed = nextMix();
-            const __m128 gain = _mm_mul_ps(_mm_loadu_ps(envelope + k), volumes);
-            filterAndWriteFour<kReplacing>(filter, current, gain, rightShares, left + k, right + k);
-        }
-        if (k + 4 > n)
-            break;
-        // The four that hold the update: the samples before it with the coefficients before.
-        alignas(16) float mix[4];
-        _mm_store_ps(mix, mixed);
-        mixed = nextMix();
-        float out[4];
-        for (int i = 0; i < 4; ++i) {
-            takeUpdateAt(k + i);
-            out[i] = filter.process(mix[i]);
-        }
-        const __m128 gain = _mm_mul_ps(_mm_loadu_ps(envelope + k), volumes);
-        writeFour(_mm_loadu_ps(out), gain, rightShares, left + k, right + k, kReplacing);
-        k += 4;
-    }
-    if (k < n) {
-        // The last one to three samples: their lanes of one more step.
-        alignas(16) float mix[4];
-        _mm_store_ps(mix, mixed);
-        for (int i = 0; k < n; ++i, ++k) {
-            takeUpdateAt(k);
-            writeSample(filter.process(mix[i]) * (envelope[k] * volume), 1.0f - panning, panning,
-                        left[k], right[k], kReplacing);
-        }
-    }
-    unit = filter;
-}
+// What a steady run's one loop takes besides the oscillators' lanes and the filter.
+struct SteadyFusedRun {
+    const bool* ring;       // [3]: oscillator j ring-modulated by the next one
+    const float* oscVolume; // [3]
+    const float* envelope;  // the amp envelope of every sample
+    const CVoice::FilterUpdates& updates;
+    float volume;  // gain = envelope x volume
+    float panning; // right share
+    bool replacing;
+};
 
-// Room for a noise oscillator's run in the steady run's one loop (COscillatorLanes::start).
-using NoiseRoom = float[CVoice::kLongestSteadyRun + COscillatorLanes::kNoiseRoomPast];
+// Room for a noise oscillator's run in the steady run's one loop: the run and what the widest
+// lanes read past it (COscillatorLanes::start, COscillatorLanes::kNoiseRoomPast).
+constexpr int kNoiseRoomPastRun = 2 * 8 + 1;
+using NoiseRoom = float[CVoice::kLongestSteadyRun + kNoiseRoomPastRun];
+
+} // namespace
+
+#define TAVORN_LANES_FILE "engine/steady_fused_lanes.inc"
+#include "units/lane_widths.inc"
+
+namespace {
+
+// The steady runs of the short chains take eight lanes where the CPU has AVX2, picked once as
+// the binary loads, unless they are short (held stretches between restarts), where the wider
+// groups' set-up and last samples cost more than they gain; the long chains' loop hides four
+// lanes' work under their steps.
+const bool steadyRunsInEightLanes = cpuRunsLanes(8);
+constexpr int kShortestEightLaneRun = 64;
 
 // The oscillators' steady lanes, the mixer, the filter and the output stage of n samples in one
-// loop (renderFused), replacing the host's samples or added to them, and the oscillators moved on
-// after them; false, with nothing rendered, where the oscillators' n samples are not one steady
-// stretch (COscillator::steadyStretch: a follower restarts before the last, or a run has no
-// closed form). A noise oscillator j has one where noise is not null: its run goes to noise[j].
+// loop, replacing the host's samples or added to them, and the oscillators moved on after them;
+// false, with nothing rendered, where the oscillators' n samples are not one steady stretch
+// (COscillator::steadyStretch: a follower restarts before the last, or a run has no closed form).
+// A noise oscillator j has one where noise is not null: its run goes to noise[j].
 template <typename Filter>
 [[gnu::always_inline]] inline bool
 renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscillators],
                   const bool (&ring)[3], const float (&oscVolume)[3], Filter& unit,
                   const float* envelope, const CVoice::FilterUpdates& updates, float volume,
                   float panning, float* left, float* right, int n, NoiseRoom* noise = nullptr) {
-    COscillatorLanes lanes[CVoice::kNumOscillators];
-    auto start = [&](int j) {
-        return lanes[j].start(oscillators[j], noise != nullptr ? noise[j] : nullptr, n);
-    };
-    if (COscillator::steadyStretch(oscillators, CVoice::kNumOscillators, n) < n || !start(0) ||
-        !start(1) || !start(2))
+    if (COscillator::steadyStretch(oscillators, CVoice::kNumOscillators, n) < n)
         return false;
-    if (replacing)
-        renderFused<true>(lanes, ring, oscVolume, unit, envelope, updates, volume, panning, left,
-                          right, n);
-    else
-        renderFused<false>(lanes, ring, oscVolume, unit, envelope, updates, volume, panning, left,
-                           right, n);
+    const SteadyFusedRun run = {ring, oscVolume, envelope, updates, volume, panning, replacing};
+    bool rendered = false;
+#ifdef TAVORN_EIGHT_LANES
+    if constexpr (CFilterBank::kShortChain<Filter>) {
+        if (steadyRunsInEightLanes && n >= kShortestEightLaneRun)
+            rendered =
+                eight_lanes::renderSteadyFused(oscillators, noise, run, unit, left, right, n);
+        else
+            rendered = four_lanes::renderSteadyFused(oscillators, noise, run, unit, left, right, n);
+    } else
+#endif
+    {
+        rendered = four_lanes::renderSteadyFused(oscillators, noise, run, unit, left, right, n);
+    }
+    if (!rendered)
+        return false;
     COscillator::finishSteadyStretch(oscillators, CVoice::kNumOscillators, n);
     return true;
 }
@@ -340,8 +247,9 @@ template <bool kReplacing, typename Filter>
                                          _mm_loadu_ps(in.oscVolume[1] + k),
                                          _mm_loadu_ps(in.oscVolume[2] + k)};
         const __m128 gain = _mm_mul_ps(_mm_loadu_ps(in.envelope + k), _mm_loadu_ps(in.volume + k));
-        filterAndWriteFour<kReplacing>(filter, mixFour(raw, ring, oscVolume), gain,
-                                       _mm_loadu_ps(in.panning + k), left + k, right + k);
+        four_lanes::writeLanes<kReplacing>(
+            four_lanes::filterLanes(filter, four_lanes::mixLanes(raw, ring, oscVolume)), gain,
+            _mm_loadu_ps(in.panning + k), left + k, right + k);
     }
     for (; k < n; ++k) {
         float sum = 0.0f;
@@ -660,7 +568,7 @@ template <int kLength, int kCapacity>
     if (arpeggiates)
         coarse += arpeggiator.advance(s.arpMode, run);
 
-    float envelope[kCapacity]; // the amp envelope of every sample
+    alignas(32) float envelope[kCapacity]; // the amp envelope of every sample
     ampEnvelope.render(envelope, run);
     const FilterType type = filterTypeFromIndex(s.filterType);
     if (plan.coefficientsDue)

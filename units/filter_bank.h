@@ -98,6 +98,13 @@ public:
                                         std::is_same_v<Unit, CFilter8580> ||
                                         (kX0xChainBound && std::is_same_v<Unit, CFilterX0x>);
 
+    // Of those, the units whose chain is short (a few ns a sample): such a loop runs the next
+    // samples' oscillators between the unit's steps, so that the out-of-order window holds both.
+    template <typename Unit>
+    static constexpr bool kShortChain =
+        std::is_same_v<Unit, CFilterDirty> || std::is_same_v<Unit, CFilterCh12db> ||
+        std::is_same_v<Unit, CFilterX0x>;
+
     // Hands the mode to the unit of type when that type takes modes; the others ignore it.
     void setMode(FilterType type, FilterMode mode) {
         select(type, [mode](auto& unit) {

@@ -35,6 +35,8 @@ struct CFourLanes {
     };
 
     static Floats splat(float v) { return _mm_set1_ps(v); }
+    // The lanes from values in registers (a load would wait for their stores to reach it).
+    static Floats ofEach(const float (&v)[kCount]) { return _mm_setr_ps(v[0], v[1], v[2], v[3]); }
     static Floats load(const float* in) { return _mm_loadu_ps(in); }
     static void store(float* out, Floats v) { _mm_storeu_ps(out, v); }
     // x > lo ? x : lo and x < hi ? x : hi, lane by lane.
@@ -145,6 +147,9 @@ struct CEightLanes {
     };
 
     static Floats splat(float v) { return _mm256_set1_ps(v); }
+    static Floats ofEach(const float (&v)[kCount]) {
+        return _mm256_setr_ps(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    }
     static Floats load(const float* in) { return _mm256_loadu_ps(in); }
     static void store(float* out, Floats v) { _mm256_storeu_ps(out, v); }
     static Floats max(Floats x, Floats lo) { return _mm256_max_ps(x, lo); }
