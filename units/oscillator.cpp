@@ -929,8 +929,8 @@ void COscillator::renderGroup(COscillator* group, int count, const RunInput* inp
         const int m = masterOf(j);
         if (m < 0 || !holds[j] || !holds[m])
             continue;
-        group[j].setPitch(input[j].pitch[0]);
-        group[m].setPitch(input[m].pitch[0]);
+        group[j].keepOrSetPitch(input[j].pitch[0]);
+        group[m].keepOrSetPitch(input[m].pitch[0]);
         followsSteadily[j] = followedSteadily[m] = steadyMasterIn(group, count, j) == m;
     }
     // An oscillator that follows none and is followed by none or a steady follower, at one pitch
@@ -1014,7 +1014,7 @@ bool COscillator::widthsInOneGo(const RunInput& input, bool heard) {
 // A run at one pitch in one go (none where out is null), a pulse at each sample's width; the
 // pulse width after it is the last sample's.
 void COscillator::renderSteadyOverRun(const RunInput& input, float* out, int n) {
-    setPitch(input.pitch[0]);
+    keepOrSetPitch(input.pitch[0]);
     if (out == nullptr) {
         moveOn(n);
     } else if (input.pulseWidth != nullptr && wave == kPulse) {

@@ -95,6 +95,12 @@ public:
 private:
     float waveValue() const;
     void renderSamples(float* out, int n);
+    // setPitch where the pitch, clamped, is not the one set: the one set keeps its table reads.
+    void keepOrSetPitch(int cents) {
+        if ((cents < 0 ? 0 : (cents > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : cents)) !=
+            pitch)
+            setPitch(cents);
+    }
     // The phase and the step as 28-bit 12.16 numbers.
     uint32_t phaseNow() const;
     uint32_t phaseStep() const;
