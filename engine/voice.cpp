@@ -139,7 +139,8 @@ inline void writeSample(float voice, float leftShare, float rightShare, float& l
 // filter never has its address taken and keeps its state in registers.
 template <typename Filter>
 [[gnu::noinline]] Filter updatedFilter(Filter filter, const CVoice::FilterUpdates& updates, int i) {
-    CFilterBank::setUnitCutoff(filter, updates.cutoff[i], updates.resonance, updates.parameter);
+    CFilterBank::setUnitCutoff(filter, updates.cutoff[i], updates.resonance[i],
+                               updates.parameter[i]);
     return filter;
 }
 
@@ -548,18 +549,35 @@ template <int kLength, int kCapacity>
     // The rest of the run for the elements that move on their own.
     FilterUpdates updates;
     advanceFilterTiming(run, updates);
-    updates.resonance = w.resonance;
-    updates.parameter = w.filterParam;
+    for (int i = 0; i < updates.count; ++i) {
+        updates.resonance[i] = w.resonance;
+        updates.parameter[i] = w.filterParam;
+    }
 
     glideAndPitches(s, w);
     if (modulated) {
-        // The matrix reads the first sample's sources: the run is one sample, or the slots act
-        // only on the filter coefficients, which the first sample takes. The sources then
-        // move on over the rest of the run.
-        ctrl1Ramp.advance();
-        velocityRamp.advance();
-        modulate(s, w);
-        skipSources(run - 1);
+        // The run is one sample, or the slots act only on the filter coefficients: the matrix
+        // reads the sources of the first sample, which takes its coefficients, and of each
+        // update's, as a run that started there would. The sources move on in between.
+        int at = 0;
+        for (int i = 0; i <= updates.count; ++i) {
+            const int end = i < updates.count ? updates.at[i] : run;
+            ctrl1Ramp.advance();
+            velocityRamp.advance();
+            if (i == 0) {
+                modulate(s, w);
+            } else {
+                ModWorkingValues u;
+                startWorkingValues(s, u);
+                u.cutoff = updates.cutoff[i - 1];
+                modulate(s, u);
+                updates.cutoff[i - 1] = u.cutoff;
+                updates.resonance[i - 1] = u.resonance;
+                updates.parameter[i - 1] = u.filterParam;
+            }
+            skipSources(end - at - 1);
+            at = end;
+        }
     } else {
         skipSources(run);
     }
@@ -603,7 +621,8 @@ template <int kLength, int kCapacity>
             const int end = i < updates.count ? updates.at[i] : run;
             filters.processRun(type, mix + k, end - k);
             if (i < updates.count)
-                filters.setCutoff(type, updates.cutoff[i], updates.resonance, updates.parameter);
+                filters.setCutoff(type, updates.cutoff[i], updates.resonance[i],
+                                  updates.parameter[i]);
             k = end;
         }
     }
@@ -966,9 +985,11 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     ModWorkingValues w;
     startWorkingValues(s, w);
 
-    // Where the run ends: the next filter update and the arpeggio step's end. A steady run goes
-    // on past the updates (at the engine's longest run), taking them as it reaches them.
-    const bool steady = !plan.modulated && !everySample && longestRun == kLongestRun;
+    // Where the run ends: the next filter update and the arpeggio step's end. A steady run, or
+    // one whose slots act only on the filter coefficients, goes on past the updates (at the
+    // engine's longest run), taking them as it reaches them.
+    const bool steady = !everySample && longestRun == kLongestRun &&
+                        (!plan.modulated || matrix.actsOnlyOnFilterCoefficients());
     if (steady)
         run = n < kLongestSteadyRun ? n : kLongestSteadyRun;
     else if (run > filterUpdates.samplesBeforeUpdate())

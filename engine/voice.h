@@ -33,14 +33,15 @@ public:
     static constexpr int kLongestSteadyRun = 512;
 
     // The coefficient updates a steady run reaches after its first sample, in order: the sample
-    // each falls on and the cutoff it takes, at the run's resonance and filter parameter.
+    // each falls on and the cutoff, resonance and filter parameter it takes (slots that act only
+    // on the coefficients move them from one update to the next).
     struct FilterUpdates {
         static constexpr int kMax = (kLongestSteadyRun - 1) / (CFilterClock::kInterval + 1) + 1;
         int count = 0;
         int at[kMax] = {};
         float cutoff[kMax] = {};
-        float resonance = 0.0f;
-        float parameter = 0.0f;
+        float resonance[kMax] = {};
+        float parameter[kMax] = {};
 
         // The sample of update i, or past any run when there is none.
         int sampleOf(int i) const { return i < count ? at[i] : kLongestSteadyRun; }
@@ -86,7 +87,8 @@ public:
     // longestRun (1..kLongestRun). A run ends where an element changes: the next filter update
     // and the end of an arpeggio step. While modulation, glide or hard sync change something
     // every sample, the run takes each sample's steps in turn. At longestRun kLongestRun, a
-    // steady voice runs past the updates, up to kLongestSteadyRun.
+    // steady voice (or one whose slots act only on the filter coefficients) runs past the
+    // updates, up to kLongestSteadyRun.
     void render(const EngineSettings& s, float* left, float* right, int n, bool replacing,
                 int longestRun);
 

@@ -135,6 +135,14 @@ const VoiceCase kVoices[] = {
          s.live().lfoSpeed = 7.0f;
          s.live().lfoWave = 4;
      }},
+    {"FilterCoefficientModulationBw24db", 48000.0f,
+     [](CSynthHarness& s) {
+         // The same in the filter's passes: each update's cutoff and Q from its own sample.
+         s.live().filterType = 7;
+         s.live().mod[0] = {4, 3, 70.0f, 30.0f};  // LFO -> Q
+         s.live().mod[1] = {3, 2, -60.0f, 40.0f}; // MEnv -> Cutoff
+         s.live().lfoSpeed = 5.0f;
+     }},
     {"LevelModulationSteadyOscillatorsMoog", 44100.0f,
      [](CSynthHarness& s) {
          // Slots that move levels only: the oscillators render whole runs under them.
