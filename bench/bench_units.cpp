@@ -4,6 +4,8 @@
 #include "units/envelope.h"
 #include "units/lfo.h"
 #include "units/oscillator.h"
+#include "units/steady_wave.h"
+#include "units/synth_tables.h"
 
 namespace {
 
@@ -53,6 +55,31 @@ void oscillatorSyncedRender(benchmark::State& state) {
 }
 
 BENCHMARK(oscillatorSyncedRender);
+
+// A pulse over a run of 129 samples (the filter update period) at one pitch, in the lanes the CPU
+// has: at one width (0) and at every sample's own (1), as a slot on the pulse width gives them.
+void steadyPulseRun(benchmark::State& state) {
+    constexpr int kRun = 129;
+    const SynthTables& set = tablesAt44100();
+    int32_t widths[kRun];
+    for (int k = 0; k < kRun; ++k)
+        widths[k] = 20000 + 37 * k;
+    SteadyWave wave = {COscillator::kPulse, set.sawTables[4], 2000, 0.25f};
+    if (state.range(0) != 0)
+        wave.pulseWidths = widths;
+    float out[kRun];
+    uint32_t phase = 0;
+    const uint32_t step = set.pitchPhaseStep[6000];
+    for (auto _ : state) {
+        renderSteadyWave(wave, out, kRun, phase, step);
+        benchmark::DoNotOptimize(out);
+        phase = (phase + step * kRun) & ((uint32_t{1} << 28) - 1);
+    }
+    state.SetItemsProcessed(state.iterations() * kRun);
+    state.SetLabel(state.range(0) != 0 ? "moving width" : "one width");
+}
+
+BENCHMARK(steadyPulseRun)->Arg(0)->Arg(1);
 
 void envelopeProcess(benchmark::State& state) {
     CEnvelope env;
