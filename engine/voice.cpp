@@ -153,6 +153,7 @@ struct SteadyFusedRun {
     float volume;  // gain = envelope x volume
     float panning; // right share
     bool replacing;
+    const int32_t* widths[3] = {}; // unless null, every sample's width of pulse j (its lanes')
 };
 
 // Room for a noise oscillator's run in the steady run's one loop: the run and what the widest
@@ -178,28 +179,33 @@ constexpr int kShortestEightLaneRun = 64;
 // loop, replacing the host's samples or added to them, and the oscillators moved on after them;
 // false, with nothing rendered, where the oscillators' n samples are not one steady stretch
 // (COscillator::steadyStretch: a follower restarts before the last, or a run has no closed form).
-// A noise oscillator j has one where noise is not null: its run goes to noise[j].
-template <typename Filter>
+// A noise oscillator j has one where noise is not null: its run goes to noise[j]. With
+// kTakesWidths, a pulse takes every sample's width from widths[j] where that is not null.
+template <bool kTakesWidths = false, typename Filter>
 [[gnu::always_inline]] inline bool
 renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscillators],
                   const bool (&ring)[3], const float (&oscVolume)[3], Filter& unit,
                   const float* envelope, const CVoice::FilterUpdates& updates, float volume,
-                  float panning, float* left, float* right, int n, NoiseRoom* noise = nullptr) {
+                  float panning, float* left, float* right, int n, NoiseRoom* noise = nullptr,
+                  const int32_t* const (&widths)[CVoice::kNumOscillators] = {}) {
     if (COscillator::steadyStretch(oscillators, CVoice::kNumOscillators, n) < n)
         return false;
-    const SteadyFusedRun run = {ring, oscVolume, envelope, updates, volume, panning, replacing};
+    const SteadyFusedRun run = {ring,   oscVolume, envelope,  updates,
+                                volume, panning,   replacing, {widths[0], widths[1], widths[2]}};
     bool rendered = false;
 #ifdef TAVORN_EIGHT_LANES
     if constexpr (CFilterBank::kShortChain<Filter>) {
         if (steadyRunsInEightLanes && n >= kShortestEightLaneRun)
-            rendered =
-                eight_lanes::renderSteadyFused(oscillators, noise, run, unit, left, right, n);
+            rendered = eight_lanes::renderSteadyFused<kTakesWidths>(oscillators, noise, run, unit,
+                                                                    left, right, n);
         else
-            rendered = four_lanes::renderSteadyFused(oscillators, noise, run, unit, left, right, n);
+            rendered = four_lanes::renderSteadyFused<kTakesWidths>(oscillators, noise, run, unit,
+                                                                   left, right, n);
     } else
 #endif
     {
-        rendered = four_lanes::renderSteadyFused(oscillators, noise, run, unit, left, right, n);
+        rendered = four_lanes::renderSteadyFused<kTakesWidths>(oscillators, noise, run, unit, left,
+                                                               right, n);
     }
     if (!rendered)
         return false;
@@ -734,11 +740,12 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
     renderFusedFromArraysRun(replacing, samples, s.ring, filter, left, right, run);
 }
 
-// A changing run whose oscillators hold their pitches and pulse widths for a few stretches (the
-// slots' rounded steps move seldom), with no level moved and no glide: each stretch in the steady
-// run's one loop, the oscillators' lanes in the filter chain's shadow, instead of the
-// oscillators' passes before the loop; hard sync splits a stretch where a follower restarts.
-// False, with nothing rendered, where the arrays change too often or an oscillator is noise.
+// A changing run whose oscillators hold their pitches for a few stretches (the slots' rounded
+// steps move seldom), with no level moved and no glide: each stretch in the steady run's one
+// loop, the oscillators' lanes in the filter chain's shadow, instead of the oscillators' passes
+// before the loop; hard sync splits a stretch where a follower restarts. A pulse's lanes take
+// every sample's width (another wave's samples do not depend on it). False, with nothing
+// rendered, where the pitches change too often or an oscillator is noise.
 template <typename Filter>
 [[gnu::always_inline]] inline bool
 CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tuning, Filter& filter,
@@ -747,7 +754,7 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
     // The pitch arrays that can change: the oscillators' with slots of their own, and one of
     // the others, which hold the same common steps (or none).
     const CModulationMatrix matrix(s.mod);
-    const int32_t* arrays[2 * kNumOscillators];
+    const int32_t* arrays[kNumOscillators];
     int count = 0;
     bool commonSteps = false;
     for (int j = 0; j < kNumOscillators; ++j) {
@@ -759,8 +766,6 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
             arrays[count++] = r.pitch[j];
             commonSteps = true;
         }
-        if (r.pulseWidthSet[j])
-            arrays[count++] = r.pulseWidth[j];
     }
     CHeldStretches stretches;
     if (!stretches.find(arrays, count, run))
@@ -768,20 +773,37 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
     const float oscVolume[kNumOscillators] = {s.osc[0].volume, s.osc[1].volume, s.osc[2].volume};
     for (int i = 0, from = 0; i < stretches.count(); from = stretches.end(i++)) {
         const int n = stretches.end(i) - from;
+        const int32_t* widths[kNumOscillators] = {};
         for (int j = 0; j < kNumOscillators; ++j) {
             setOscillatorPitch(j, int64_t{s.osc[j].coarse} * 100 + s.osc[j].fine + tuning +
                                       glide.pitch() + r.pitch[j][from]);
-            if (r.pulseWidthSet[j])
-                oscillators[j].setPulseWidth(r.pulseWidth[j][from]);
+            if (r.pulseWidthSet[j]) {
+                widths[j] = r.pulseWidth[j] + from;
+                oscillators[j].setPulseWidth(widths[j][n - 1]); // where the stretch leaves it
+            }
         }
+        const bool anyWidths = widths[0] != nullptr || widths[1] != nullptr || widths[2] != nullptr;
         // The run's coefficients came before its first sample: no update falls inside it.
         int done = 0;
         for (int part = 0; done < n; done += part) {
             part = COscillator::steadyStretch(oscillators, kNumOscillators, n - done);
             const int at = from + done;
-            if (part == 0 || !renderSteadyFused(replacing, oscillators, s.ring, oscVolume, filter,
-                                                envelope + at, CVoice::FilterUpdates{}, s.volume,
-                                                s.panning, left + at, right + at, part))
+            if (part == 0)
+                break;
+            const CVoice::FilterUpdates none;
+            const int32_t* const partWidths[kNumOscillators] = {
+                widths[0] != nullptr ? widths[0] + done : nullptr,
+                widths[1] != nullptr ? widths[1] + done : nullptr,
+                widths[2] != nullptr ? widths[2] + done : nullptr};
+            const bool rendered =
+                anyWidths
+                    ? renderSteadyFused<true>(replacing, oscillators, s.ring, oscVolume, filter,
+                                              envelope + at, none, s.volume, s.panning, left + at,
+                                              right + at, part, nullptr, partWidths)
+                    : renderSteadyFused(replacing, oscillators, s.ring, oscVolume, filter,
+                                        envelope + at, none, s.volume, s.panning, left + at,
+                                        right + at, part);
+            if (!rendered)
                 break;
         }
         if (done == n)
@@ -790,7 +812,18 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
         const int at = from + done;
         RunSamples out[kNumOscillators];
         float* const outs[kNumOscillators] = {out[0], out[1], out[2]};
-        COscillator::renderHeldGroup(oscillators, kNumOscillators, outs, n - done);
+        if (anyWidths) {
+            // Each sample at its widths, as renderGroup's samples one by one.
+            for (int k = 0; k < n - done; ++k) {
+                for (int j = 0; j < kNumOscillators; ++j)
+                    if (widths[j] != nullptr)
+                        oscillators[j].setPulseWidth(widths[j][done + k]);
+                for (int j = 0; j < kNumOscillators; ++j)
+                    out[j][k] = oscillators[j].render();
+            }
+        } else {
+            COscillator::renderHeldGroup(oscillators, kNumOscillators, outs, n - done);
+        }
         fillRunLevels(s, r, at, from + n);
         const ChangingRunSamples samples = {
             {out[0], out[1], out[2]},

@@ -190,6 +190,52 @@ const VoiceCase kVoices[] = {
          s.live().mod[0] = {4, 4, 20.0f, 1.0f}; // LFO -> Pitch
          s.live().lfoSpeed = 3.0f;
      }},
+    {"MovingWidthsHeldPitchesMoog2", 44100.0f,
+     [](CSynthHarness& s) {
+         // Widths that move every sample at held pitches: the pulses' lanes take each sample's
+         // width in the filter's loop; a saw's width slot changes none of its samples.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kPulse, COscillator::kSaw);
+         s.live().osc[1].fine = 6;
+         s.live().osc[2].volume = 0.0f;
+         s.live().filterType = 3;
+         s.live().mod[0] = {4, 11, 100.0f, 30.0f};  // LFO -> PW 1
+         s.live().mod[1] = {4, 12, -100.0f, 30.0f}; // LFO -> PW 2
+         s.live().mod[2] = {3, 13, 100.0f, 60.0f};  // MEnv -> PW 3
+         s.live().lfoSpeed = 3.0f;
+     }},
+    {"MovingWidthsOfASyncedPairMoog", 44100.0f,
+     [](CSynthHarness& s) {
+         // A pulse follower and its pulse master, both at moving widths: the stretches split at
+         // the restarts.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kPulse, COscillator::kTri);
+         s.live().sync[1] = true;
+         s.live().osc[1].coarse = 7;
+         s.live().filterType = 2;
+         s.live().mod[0] = {4, 11, 100.0f, 30.0f};  // LFO -> PW 1
+         s.live().mod[1] = {4, 12, -100.0f, 40.0f}; // LFO -> PW 2
+         s.live().lfoSpeed = 4.0f;
+     }},
+    {"MovingWidthsSeldomMovingPitchDirty", 44100.0f,
+     [](CSynthHarness& s) {
+         // Stretches of held pitch, each with widths that move every sample.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kTri, COscillator::kPulse);
+         s.live().osc[2].coarse = 12;
+         s.live().filterType = 1;
+         s.live().mod[0] = {4, 4, 12.0f, 1.0f};     // LFO -> Pitch
+         s.live().mod[1] = {4, 11, 100.0f, 35.0f};  // LFO -> PW 1
+         s.live().mod[2] = {5, 13, -100.0f, 35.0f}; // MEnv x LFO -> PW 3
+         s.live().lfoSpeed = 5.5f;
+     }},
+    {"MovingWidthsHighNotesCh12dbAt8kHz", 8000.0f,
+     [](CSynthHarness& s) {
+         // Held pitches whose steps are more than a period per sample, widths moving.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kPulse, COscillator::kSine);
+         s.live().coarse = 24;
+         s.live().filterType = 4;
+         s.live().mod[0] = {4, 11, 100.0f, 35.0f}; // LFO -> PW 1
+         s.live().mod[1] = {4, 12, -80.0f, 35.0f}; // LFO -> PW 2
+         s.live().lfoSpeed = 0.7f;
+     }},
     {"StepsBeyond32BitsMoog", 44100.0f,
      [](CSynthHarness& s) {
          // Each step saturates at the 32-bit limit; their sums do not fit in 32 bits.
