@@ -143,6 +143,16 @@ const VoiceCase kVoices[] = {
          s.live().mod[1] = {3, 2, -60.0f, 40.0f}; // MEnv -> Cutoff
          s.live().lfoSpeed = 5.0f;
      }},
+    {"FilterCoefficientModulationMoog2", 44100.0f,
+     [](CSynthHarness& s) {
+         // The same in the one-pass loop, with the filter parameter from controller 1.
+         setWaves(s.live(), COscillator::kSaw, COscillator::kPulse, COscillator::kTri);
+         s.live().filterType = 3;
+         s.live().mod[0] = {4, 2, 70.0f, 40.0f};  // LFO -> Cutoff
+         s.live().mod[1] = {3, 3, 60.0f, 30.0f};  // MEnv -> Q
+         s.live().mod[2] = {2, 15, 80.0f, 20.0f}; // Ctrl 1 -> F.Param.
+         s.live().lfoSpeed = 5.0f;
+     }},
     {"LevelModulationSteadyOscillatorsMoog", 44100.0f,
      [](CSynthHarness& s) {
          // Slots that move levels only: the oscillators render whole runs under them.
