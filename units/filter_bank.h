@@ -52,8 +52,10 @@ constexpr FilterMode filterModeFromIndex(int32_t index) {
 // in 8 registers and spill; its passes are quicker there.
 #if defined(__i386__)
 inline constexpr bool kX0xChainBound = false;
+inline constexpr bool kInterleavesShortChains = false;
 #else
 inline constexpr bool kX0xChainBound = true;
+inline constexpr bool kInterleavesShortChains = true;
 #endif
 
 class CFilterBank {
@@ -100,10 +102,12 @@ public:
 
     // Of those, the units whose chain is short (a few ns a sample): such a loop runs the next
     // samples' oscillators between the unit's steps, so that the out-of-order window holds both.
+    // Not on 32-bit x86 (kInterleavesShortChains), whose 8 registers that loop overflows.
     template <typename Unit>
-    static constexpr bool kShortChain =
-        std::is_same_v<Unit, CFilterDirty> || std::is_same_v<Unit, CFilterCh12db> ||
-        std::is_same_v<Unit, CFilterX0x>;
+    static constexpr bool kShortChain = kInterleavesShortChains &&
+                                        (std::is_same_v<Unit, CFilterDirty> ||
+                                         std::is_same_v<Unit, CFilterCh12db> ||
+                                         std::is_same_v<Unit, CFilterX0x>);
 
     // Hands the mode to the unit of type when that type takes modes; the others ignore it.
     void setMode(FilterType type, FilterMode mode) {
