@@ -17,6 +17,8 @@ void CFilterCh12db::setCutoff(float newCutoff, float resonance) {
     }
     const float c = clampToRange(newCutoff, 0.0f, rate->nyquist);
     const float r = clampToRange(resonance, 0.0f, 1.0f);
+    if (derivedFrom.same({c, r}))
+        return;
     const float angle = rate->pi * c * rate->invSampleRate;
     f = filter_common::roundedSin(angle);
     damp = 1.0f - (r * kResonanceScale);

@@ -10,6 +10,7 @@ public:
     explicit CFilterCh12db(const SynthRate* rate);
 
     void setCutoff(float cutoff, float resonance);
+    void setRate(float) { derivedFrom.clear(); } // the coefficients read the voice's rate
     void setMode(int newMode) { mode = newMode; }
     int getMode() const { return mode; }
     void reset();
@@ -56,4 +57,5 @@ private:
     float band = 0.0f;
     float high = 0.0f;
     float notch = 0.0f;
+    filter_common::CDerivedFrom<2> derivedFrom;
 };

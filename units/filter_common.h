@@ -7,8 +7,28 @@
 #include "units/rounded_trig.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace filter_common {
+
+// The inputs a unit's coefficients were last derived from, to the bit (0 and -0 differ), so
+// that an update with the same inputs keeps them: a held note's every update. Clear means none
+// yet, or the coefficients are gone (a reset, a rate change).
+template <int kCount> class CDerivedFrom {
+public:
+    // True when inputs are those of the last derivation; else notes them as the next one's.
+    bool same(const float (&inputs)[kCount]) {
+        const bool equal = valid && std::memcmp(inputs, last, sizeof last) == 0;
+        std::memcpy(last, inputs, sizeof last);
+        valid = true;
+        return equal;
+    }
+    void clear() { valid = false; }
+
+private:
+    float last[kCount] = {};
+    bool valid = false;
+};
 
 // True when every value is finite (no NaN, no infinity).
 template <typename... T> inline bool allFinite(T... values) {

@@ -15,6 +15,8 @@ void CFilterMoog::setCutoff(float newCutoff, float resonance) {
     }
     const float c = clampToRange(newCutoff, 0.0f, rate->nyquist);
     const float res = clampToRange(resonance, 0.0f, 1.0f) * kResonanceScale;
+    if (derivedFrom.same({c, res}))
+        return;
     const float fr = c * rate->invNyquist;
     k = 3.6f * fr - 1.6f * fr * fr - 1.0f;
     p = (k + 1.0f) * 0.5f;

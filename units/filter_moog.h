@@ -10,6 +10,7 @@ public:
     explicit CFilterMoog(const SynthRate* rate);
 
     void setCutoff(float cutoff, float resonance);
+    void setRate(float) { derivedFrom.clear(); } // the coefficients read the voice's rate
     void reset();
 
     float getCutoff() const { return cutoff; }
@@ -45,4 +46,5 @@ private:
     float oldy1 = 0.0f;
     float oldy2 = 0.0f;
     float oldy3 = 0.0f;
+    filter_common::CDerivedFrom<2> derivedFrom;
 };

@@ -25,6 +25,10 @@ void CFilterX0x::setCutoff(float newCutoff, float resonance, float param) {
     const float r = clampToRange(resonance, 0.0f, 1.0f);
     const float m = clampToRange(param, -1.0f, 1.0f);
     cutoff = c;
+    // The same inputs give the same coefficients, and then a limited state's ringing hold
+    // leaves it as it is (c2 does not fall).
+    if (derivedFrom.same({c, r, m}))
+        return;
     if (r != lastResonance) {
         lastResonance = r;
         resonanceQ = filter_common::roundedExp(r * kQSlope - kQOffset);
@@ -48,4 +52,5 @@ void CFilterX0x::setCutoff(float newCutoff, float resonance, float param) {
 void CFilterX0x::reset() {
     c0 = c1 = c2 = y1 = y2 = 0.0f;
     limited = false;
+    derivedFrom.clear();
 }

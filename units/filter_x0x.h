@@ -11,6 +11,7 @@ public:
     explicit CFilterX0x(const SynthRate* rate);
 
     void setCutoff(float cutoff, float resonance, float param);
+    void setRate(float) { derivedFrom.clear(); } // the coefficients read the voice's rate
     void reset();
 
     float getCutoff() const { return cutoff; }
@@ -41,4 +42,5 @@ private:
     float y1 = 0.0f;
     float y2 = 0.0f;
     bool limited = false; // the output has been past its bound since the last reset
+    filter_common::CDerivedFrom<3> derivedFrom;
 };

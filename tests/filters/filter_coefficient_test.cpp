@@ -282,6 +282,47 @@ TEST(FilterBw24dbTest, ARateChangeDerivesTheCoefficientsOfAnUnchangedCutoffAgain
     }
 }
 
+// The units that keep their coefficients where an update brings the inputs they came from must
+// derive them again after a rate change (the bank's setRate) and after a reset that cleared them.
+template <typename Unit> void expectSameImpulseResponse(Unit& a, Unit& b) {
+    for (int i = 0; i < 64; ++i) {
+        const float in = i == 0 ? 1.0f : 0.0f;
+        ASSERT_EQ(a.process(in), b.process(in)) << i;
+    }
+}
+
+template <typename Unit> void expectRateChangeDerivesAgain(auto setCutoff) {
+    SynthRate rate = makeSynthRate(44100.0f);
+    Unit moved(&rate);
+    setCutoff(moved);
+    rate = makeSynthRate(96000.0f);
+    moved.setRate(96000.0f);
+    setCutoff(moved);
+    Unit fresh(&rate);
+    setCutoff(fresh);
+    expectSameImpulseResponse(moved, fresh);
+}
+
+TEST(FilterKeptCoefficientsTest, ARateChangeDerivesTheCoefficientsOfAnUnchangedCutoffAgain) {
+    expectRateChangeDerivesAgain<CFilterX0x>(
+        [](CFilterX0x& f) { f.setCutoff(800.0f, 0.6f, 0.2f); });
+    expectRateChangeDerivesAgain<CFilterCh12db>(
+        [](CFilterCh12db& f) { f.setCutoff(800.0f, 0.6f); });
+    expectRateChangeDerivesAgain<CFilterMoog>([](CFilterMoog& f) { f.setCutoff(800.0f, 0.6f); });
+}
+
+TEST(FilterKeptCoefficientsTest, X0xDerivesItsCoefficientsAgainAfterAResetClearedThem) {
+    SynthRate rate = makeSynthRate(44100.0f);
+    CFilterX0x reset(&rate);
+    reset.setCutoff(800.0f, 0.6f, 0.2f);
+    reset.reset();
+    reset.setCutoff(800.0f, 0.6f, 0.2f);
+    EXPECT_NE(reset.getC2(), 0.0f);
+    CFilterX0x fresh(&rate);
+    fresh.setCutoff(800.0f, 0.6f, 0.2f);
+    expectSameImpulseResponse(reset, fresh);
+}
+
 TEST(FilterModeTest, DirtyClampsItsModeAndTheOthersStoreItUnchanged) {
     SynthRate rate = makeSynthRate(44100.0f);
     CFilterDirty dirty(&rate);
