@@ -10,6 +10,7 @@
 #include "units/synth_tables.h"
 #include "units/vector_lanes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -148,13 +149,17 @@ template <typename Filter>
 struct SteadyFusedRun {
     const bool* ring;       // [3]: oscillator j ring-modulated by the next one
     const float* oscVolume; // [3]
-    const float* envelope;  // the amp envelope of every sample
+    const float* envelope;  // the amp envelope of every sample, or its first where held
     const CVoice::FilterUpdates& updates;
     float volume;  // gain = envelope x volume
     float panning; // right share
     bool replacing;
     const int32_t* widths[3] = {}; // unless null, every sample's width of pulse j (its lanes')
+    bool envelopeHeld = false; // every sample's envelope is envelope[0] (the lanes' group there)
 };
+
+// The samples a held envelope's array holds (SteadyFusedRun::envelopeHeld): the widest lanes.
+constexpr int kHeldEnvelopeLanes = 8;
 
 // Room for a noise oscillator's run in the steady run's one loop: the run and what the widest
 // lanes read past it (COscillatorLanes::start, COscillatorLanes::kNoiseRoomPast).
@@ -187,11 +192,14 @@ renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscilla
                   const bool (&ring)[3], const float (&oscVolume)[3], Filter& unit,
                   const float* envelope, const CVoice::FilterUpdates& updates, float volume,
                   float panning, float* left, float* right, int n, NoiseRoom* noise = nullptr,
-                  const int32_t* const (&widths)[CVoice::kNumOscillators] = {}) {
+                  const int32_t* const (&widths)[CVoice::kNumOscillators] = {},
+                  bool envelopeHeld = false) {
     if (COscillator::steadyStretch(oscillators, CVoice::kNumOscillators, n) < n)
         return false;
-    const SteadyFusedRun run = {ring,   oscVolume, envelope,  updates,
-                                volume, panning,   replacing, {widths[0], widths[1], widths[2]}};
+    const SteadyFusedRun run = {
+        ring,        oscVolume, envelope,  updates,
+        volume,      panning,   replacing, {widths[0], widths[1], widths[2]},
+        envelopeHeld};
     bool rendered = false;
 #ifdef TAVORN_EIGHT_LANES
     if constexpr (CFilterBank::kShortChain<Filter>) {
@@ -221,10 +229,11 @@ template <typename Filter>
 renderSteadyFusedOverNoise(bool replacing, COscillator (&oscillators)[CVoice::kNumOscillators],
                            const bool (&ring)[3], const float (&oscVolume)[3], Filter& unit,
                            const float* envelope, const CVoice::FilterUpdates& updates,
-                           float volume, float panning, float* left, float* right, int n) {
+                           float volume, float panning, float* left, float* right, int n,
+                           bool envelopeHeld) {
     NoiseRoom noise[CVoice::kNumOscillators];
     return renderSteadyFused(replacing, oscillators, ring, oscVolume, unit, envelope, updates,
-                             volume, panning, left, right, n, noise);
+                             volume, panning, left, right, n, noise, {}, envelopeHeld);
 }
 
 // What a changing run hands its one loop: the oscillators' samples and every sample's levels.
@@ -593,7 +602,10 @@ template <int kLength, int kCapacity>
         coarse += arpeggiator.advance(s.arpMode, run);
 
     alignas(32) float envelope[kCapacity]; // the amp envelope of every sample
-    ampEnvelope.render(envelope, run);
+    // Where the envelope holds, the one loop reads the group of lanes at its start only.
+    const bool envelopeHeld = ampEnvelope.renderUnlessHeld(envelope, run);
+    if (envelopeHeld)
+        std::fill(envelope + 1, envelope + std::min(run, kHeldEnvelopeLanes), envelope[0]);
     const FilterType type = filterTypeFromIndex(s.filterType);
     if (plan.coefficientsDue)
         filters.setCutoff(type, w.cutoff, w.resonance, w.filterParam);
@@ -602,9 +614,12 @@ template <int kLength, int kCapacity>
     for (int j = 0; j < kNumOscillators; ++j)
         setOscillatorPitch(j, w.pitch[j] + tuning);
     if constexpr (kLength != 1) {
-        if (renderInOnePass(s, w, type, envelope, updates, left, right, run, replacing))
+        if (renderInOnePass(s, w, type, envelope, envelopeHeld, updates, left, right, run,
+                            replacing))
             return;
     }
+    if (envelopeHeld)
+        std::fill(envelope + 1, envelope + run, envelope[0]);
     float out[kNumOscillators][kCapacity];
     for (int j = 0; j < kNumOscillators; ++j)
         oscillators[j].renderBlock(out[j], run);
@@ -658,8 +673,8 @@ inline void CVoice::advanceFilterTiming(int run, FilterUpdates& updates) {
 // The oscillators, mixer, filter and output stage of a steady run in one loop, where the filter's
 // chain is long enough to hide the rest and every oscillator has a closed form; false otherwise.
 bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w, FilterType type,
-                             const float* envelope, const FilterUpdates& updates, float* left,
-                             float* right, int run, bool replacing) {
+                             const float* envelope, bool envelopeHeld, const FilterUpdates& updates,
+                             float* left, float* right, int run, bool replacing) {
     bool rendered = false;
     const bool noise = oscillators[0].getWave() == COscillator::kNoise ||
                        oscillators[1].getWave() == COscillator::kNoise ||
@@ -669,11 +684,11 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
             if (noise)
                 rendered = renderSteadyFusedOverNoise(replacing, oscillators, s.ring, w.oscVolume,
                                                       unit, envelope, updates, w.volume, w.panning,
-                                                      left, right, run);
+                                                      left, right, run, envelopeHeld);
             else
-                rendered =
-                    renderSteadyFused(replacing, oscillators, s.ring, w.oscVolume, unit, envelope,
-                                      updates, w.volume, w.panning, left, right, run);
+                rendered = renderSteadyFused(replacing, oscillators, s.ring, w.oscVolume, unit,
+                                             envelope, updates, w.volume, w.panning, left, right,
+                                             run, nullptr, {}, envelopeHeld);
         }
     });
     return rendered;

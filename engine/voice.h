@@ -126,8 +126,8 @@ private:
     // A run in which modulation, glide or hard sync change something every sample, with the
     // selected filter unit (a local copy) carried through it.
     bool renderInOnePass(const EngineSettings& s, const ModWorkingValues& w, FilterType type,
-                         const float* envelope, const FilterUpdates& updates, float* left,
-                         float* right, int run, bool replacing);
+                         const float* envelope, bool envelopeHeld, const FilterUpdates& updates,
+                         float* left, float* right, int run, bool replacing);
     // The cutoff ramp and the filter clock over the rest of a run, and the updates they reach.
     void advanceFilterTiming(int run, FilterUpdates& updates);
     template <typename Filter>

@@ -24,6 +24,9 @@ public:
     // n samples of process(), into out (render) or discarded (skip).
     void render(float* out, int n);
     void skip(int n);
+    // render, but where a steady stage holds one level through the n samples, only out[0] is
+    // written (the other samples are that level) and true returned.
+    bool renderUnlessHeld(float* out, int n);
 
     int getStage() const { return stage; }
     float getLevel() const { return level; }
@@ -268,6 +271,15 @@ template <bool kWrite> inline void CEnvelope::runSamples(float* out, int n) {
 
 inline void CEnvelope::render(float* out, int n) {
     runSamples<true>(out, n);
+}
+
+inline bool CEnvelope::renderUnlessHeld(float* out, int n) {
+    if (!isSteady()) {
+        runSamples<true>(out, n);
+        return false;
+    }
+    out[0] = process(); // what runSamples repeats over a steady stage
+    return true;
 }
 
 inline void CEnvelope::skip(int n) {
