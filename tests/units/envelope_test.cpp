@@ -182,6 +182,7 @@ TEST(Envelope, NonsenseTimesStayBounded) {
 
 // render and skip over runs of any length must give the levels, stages and bits that process()
 // gives sample by sample, through every stage, a retrigger and a release cut short.
+// Runs rendered, skipped, or rendered unless held (where every sample is the first's), in turn.
 TEST(Envelope, RunsMatchProcessSampleBySample) {
     struct Times {
         float attack, hold, decay, sustain, release;
@@ -204,12 +205,17 @@ TEST(Envelope, RunsMatchProcessSampleBySample) {
                     for (CEnvelope* env : {&reference, &runs})
                         (event == 9000 || event == 20000) ? env->noteOff() : env->noteOn();
                 }
-                const bool skipped = renderOrSkip(runs, out, sample, run);
+                bool skipped = false;
+                bool held = false;
+                if ((sample / run) % 4 == 3)
+                    held = runs.renderUnlessHeld(out, run);
+                else
+                    skipped = renderOrSkip(runs, out, sample, run);
                 for (int k = 0; k < run; ++k) {
                     const float expected = reference.process();
                     if (!skipped) {
-                        ASSERT_EQ(std::memcmp(&out[k], &expected, sizeof expected), 0)
-                            << "run " << run << " sample " << sample + k;
+                        ASSERT_EQ(std::memcmp(&out[held ? 0 : k], &expected, sizeof expected), 0)
+                            << "run " << run << " sample " << sample + k << (held ? " held" : "");
                     }
                 }
                 ASSERT_EQ(runs.getStage(), reference.getStage()) << sample;
