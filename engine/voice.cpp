@@ -783,6 +783,8 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
         }
     }
     CHeldStretches stretches;
+    // The run's coefficients came before its first sample: no update falls inside it.
+    const FilterUpdates none;
     if (!stretches.find(arrays, count, run))
         return false;
     const float oscVolume[kNumOscillators] = {s.osc[0].volume, s.osc[1].volume, s.osc[2].volume};
@@ -798,14 +800,12 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
             }
         }
         const bool anyWidths = widths[0] != nullptr || widths[1] != nullptr || widths[2] != nullptr;
-        // The run's coefficients came before its first sample: no update falls inside it.
         int done = 0;
         for (int part = 0; done < n; done += part) {
             part = COscillator::steadyStretch(oscillators, kNumOscillators, n - done);
             const int at = from + done;
             if (part == 0)
                 break;
-            const CVoice::FilterUpdates none;
             const int32_t* const partWidths[kNumOscillators] = {
                 widths[0] != nullptr ? widths[0] + done : nullptr,
                 widths[1] != nullptr ? widths[1] + done : nullptr,

@@ -9,6 +9,7 @@
 
 #include "units/noise_register.h"
 #include "units/synth_tables.h"
+#include "units/vector_lanes.h"
 
 class CLfo {
 public:
@@ -123,16 +124,12 @@ template <typename Value> inline void CLfo::renderByPhase(float* out, int n, Val
     const uint32_t first = static_cast<uint32_t>(phase);
     const uint32_t step = static_cast<uint32_t>(increment);
     const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(kPhaseMask));
-    const __m128i four = _mm_set1_epi32(static_cast<int32_t>(4 * step));
-    __m128i phases = _mm_setr_epi32(static_cast<int32_t>(first), static_cast<int32_t>(first + step),
-                                    static_cast<int32_t>(first + 2 * step),
-                                    static_cast<int32_t>(first + 3 * step));
+    CFourLanes::Phases phases = CFourLanes::phases(first, step);
     int k = 0;
     for (; k + 4 <= n; k += 4) {
-        alignas(16) uint32_t index[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                        _mm_srli_epi32(_mm_and_si128(phases, mask), 14));
-        phases = _mm_add_epi32(phases, four);
+        uint32_t index[4];
+        CFourLanes::storeInts(index, CFourLanes::shiftDown(_mm_and_si128(phases, mask), 14));
+        phases = CFourLanes::add(phases, 4 * step);
         out[k] = value(index[0]);
         out[k + 1] = value(index[1]);
         out[k + 2] = value(index[2]);

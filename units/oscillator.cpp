@@ -509,8 +509,7 @@ bool COscillator::takePitchSteps(const RunInput& input, RunScratch& a, int n) co
     uint32_t steps = 0; // every step or'ed: at least a period where its top bits are set
     auto take = [&](int k) {
         last = pitch[k];
-        const int32_t c =
-            last < 0 ? 0 : (last > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : last);
+        const int32_t c = SynthTables::clampedPitch(last);
         step = tables->pitchPhaseStep[c];
         band = tables->pitchWaveOffset[c];
         steps |= step;
@@ -556,7 +555,7 @@ uint64_t runOverSteps(const SynthTables& tables, const int32_t* pitch, uint32_t 
     moves = -1;
     auto take = [&](int32_t p) {
         held = p;
-        const int32_t c = p < 0 ? 0 : (p > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : p);
+        const int32_t c = SynthTables::clampedPitch(p);
         step = tables.pitchPhaseStep[c];
         band = tables.pitchWaveOffset[c];
         steps |= step;
@@ -633,7 +632,7 @@ uint64_t sumOverSteps(const SynthTables& tables, const int32_t* pitch, uint32_t 
     auto take = [&](int32_t p) {
         held = p;
         heldLanes = _mm_set1_epi32(p);
-        const int32_t c = p < 0 ? 0 : (p > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : p);
+        const int32_t c = SynthTables::clampedPitch(p);
         step = tables.pitchPhaseStep[c];
         steps |= step;
         ++moves;
@@ -691,7 +690,7 @@ uint64_t COscillator::renderMovingWave(const int32_t* pitch, uint32_t phase, flo
 // and wrap), and its wave into out unless that is null. False when a step reaches a whole
 // period, as takeRunSteps; out then holds nothing of use.
 bool COscillator::stepOverRun(const RunInput& input, RunScratch& a, float* out, int n) {
-    const auto phase = static_cast<uint32_t>((phaseIndex << kFractionBits) | phaseFraction);
+    const uint32_t phase = phaseNow();
     uint32_t steps = 0;
     uint32_t last = 0;
     int moves = 0;

@@ -97,8 +97,7 @@ private:
     void renderSamples(float* out, int n);
     // setPitch where the pitch, clamped, is not the one set: the one set keeps its table reads.
     void keepOrSetPitch(int cents) {
-        if ((cents < 0 ? 0 : (cents > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : cents)) !=
-            pitch)
+        if (SynthTables::clampedPitch(cents) != pitch)
             setPitch(cents);
     }
     // The phase and the step as 28-bit 12.16 numbers.
@@ -230,7 +229,7 @@ inline float COscillator::waveValue() const {
 
 // Inline: pitch modulation sets it every sample, in loops that keep a filter in registers.
 inline void COscillator::setPitch(int cents) {
-    const int c = cents < 0 ? 0 : (cents > SynthTables::kMaxPitch ? SynthTables::kMaxPitch : cents);
+    const int c = SynthTables::clampedPitch(cents);
     pitch = c;
     increment = tables->pitchIncrement[c];
     incrementFraction = tables->pitchIncrementFraction[c];

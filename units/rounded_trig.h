@@ -86,15 +86,6 @@ inline double expSeries(double r) {
 
 } // namespace rounded_trig
 
-// cos x rounded to float, as static_cast<float>(std::cos(x)), given cosineSeries(x) (which a
-// caller may have taken for many angles in one vector loop).
-inline float cosineRounded(float angle, double series) {
-    const double x = angle;
-    if (!(x >= -2.0 && x <= 2.0))
-        return static_cast<float>(std::cos(x));
-    return rounded_trig::roundedIfClear(series, std::cos, x);
-}
-
 namespace rounded_trig {
 
 // The sine series of x after moving x by pi or 2 pi onto its range (sin(pi - x) = sin x), for

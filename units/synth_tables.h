@@ -29,6 +29,10 @@ struct SynthFixedTables {
 struct SynthTables {
     static constexpr int kPitchCount = 14400; // pitches 0..14399 cents
     static constexpr int kMaxPitch = kPitchCount - 1;
+    // A pitch in cents as the per-pitch tables take it: 0 to kMaxPitch.
+    static constexpr int32_t clampedPitch(int32_t cents) {
+        return cents < 0 ? 0 : (cents > kMaxPitch ? kMaxPitch : cents);
+    }
     static constexpr int kWaveSize = 4096; // steps per wavetable period (12-bit phase index)
     static constexpr int kWaveMask = kWaveSize - 1;
     // Each wavetable's period is followed by a copy of its first value (and padding to a cache
