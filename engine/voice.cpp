@@ -180,12 +180,12 @@ namespace {
 const bool steadyRunsInEightLanes = cpuRunsLanes(8);
 constexpr int kShortestEightLaneRun = 64;
 
-// The oscillators' steady lanes, the mixer, the filter and the output stage of n samples in one
-// loop, replacing the host's samples or added to them, and the oscillators moved on after them;
-// false, with nothing rendered, where the oscillators' n samples are not one steady stretch
-// (COscillator::steadyStretch: a follower restarts before the last, or a run has no closed form).
-// A noise oscillator j has one where noise is not null: its run goes to noise[j]. With
-// kTakesWidths, a pulse takes every sample's width from widths[j] where that is not null.
+// The oscillators' steady lanes, the mixer, the filter and the output stage of n samples that
+// are one steady stretch (COscillator::steadyStretch), in one loop, replacing the host's samples
+// or added to them, and the oscillators moved on after them; false, with nothing rendered, where
+// an oscillator's lanes cannot start. A noise oscillator j has one where noise is not null: its
+// run goes to noise[j]. With kTakesWidths, a pulse takes every sample's width from widths[j]
+// where that is not null.
 template <bool kTakesWidths = false, typename Filter>
 [[gnu::always_inline]] inline bool
 renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscillators],
@@ -194,8 +194,6 @@ renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscilla
                   float panning, float* left, float* right, int n, NoiseRoom* noise = nullptr,
                   const int32_t* const (&widths)[CVoice::kNumOscillators] = {},
                   bool envelopeHeld = false) {
-    if (COscillator::steadyStretch(oscillators, CVoice::kNumOscillators, n) < n)
-        return false;
     const SteadyFusedRun run = {
         ring,        oscVolume, envelope,  updates,
         volume,      panning,   replacing, {widths[0], widths[1], widths[2]},
@@ -671,7 +669,7 @@ inline void CVoice::advanceFilterTiming(int run, FilterUpdates& updates) {
 }
 
 // The oscillators, mixer, filter and output stage of a steady run in one loop, where the filter's
-// chain is long enough to hide the rest and every oscillator has a closed form; false otherwise.
+// chain is long enough to hide the rest and the run is one steady stretch; false otherwise.
 bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w, FilterType type,
                              const float* envelope, bool envelopeHeld, const FilterUpdates& updates,
                              float* left, float* right, int run, bool replacing) {
@@ -681,6 +679,8 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
                        oscillators[2].getWave() == COscillator::kNoise;
     filters.withUnit(type, [&](auto& unit) {
         if constexpr (CFilterBank::kChainBound<std::remove_reference_t<decltype(unit)>>) {
+            if (COscillator::steadyStretch(oscillators, kNumOscillators, run) < run)
+                return;
             if (noise)
                 rendered = renderSteadyFusedOverNoise(replacing, oscillators, s.ring, w.oscVolume,
                                                       unit, envelope, updates, w.volume, w.panning,
