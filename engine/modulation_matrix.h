@@ -98,6 +98,10 @@ public:
         return (destinationsMoved & ~kFilterCoefficients) == 0;
     }
 
+    // True when every slot whose source moves (is not in the set held) acts on the filter
+    // coefficients: a slot whose source holds through a run gives every sample the same value.
+    bool actsOnlyOnFilterCoefficientsBut(uint32_t held) const;
+
     // True when no slot with a source moves a pitch or a pulse width.
     bool leavesOscillatorsAlone() const {
         return (destinationsMoved & (kPitches | kPulseWidths)) == 0;
@@ -174,6 +178,21 @@ inline CModulationMatrix::CModulationMatrix(const Slots& slots) : slots(slots) {
         sourcesRead |= modulationBit(source);
         destinationsMoved |= modulationBit(d >= 0 && d < kNumModDestinations ? d : kDestOther);
     }
+}
+
+inline bool CModulationMatrix::actsOnlyOnFilterCoefficientsBut(uint32_t held) const {
+    if (actsOnlyOnFilterCoefficients())
+        return true;
+    for (const ModulationSlot& slot : slots) {
+        const int32_t source = slot.source;
+        if (source < kSourceVelocity || source >= kNumModSources ||
+            (held & modulationBit(source)) != 0)
+            continue;
+        const int32_t d = slot.destination;
+        if (d < 0 || d >= kNumModDestinations || (modulationBit(d) & kFilterCoefficients) == 0)
+            return false;
+    }
+    return true;
 }
 
 inline bool CModulationMatrix::stepsFitIn32Bits(const float (&sourceBounds)[kNumModSources],

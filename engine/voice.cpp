@@ -509,6 +509,20 @@ inline void CVoice::skipSources(int n) {
     lfo.skip(n);
 }
 
+// The sources that give one value through a run from its first sample on: the ramps at rest
+// and the modulation envelope in a steady stage, until the next note or controller event, which
+// ends the run.
+inline uint32_t CVoice::heldSources() const {
+    uint32_t held = 0;
+    if (!velocityRamp.moving())
+        held |= modulationBit(kSourceVelocity);
+    if (!ctrl1Ramp.moving())
+        held |= modulationBit(kSourceCtrl1);
+    if (modEnvelope.holds())
+        held |= modulationBit(kSourceModEnvelope);
+    return held;
+}
+
 // n samples without a note: only the ramps and the counter move.
 void CVoice::renderSilence(float* left, float* right, int n, bool replacing) {
     cutoffRamp.advanceBy(n);
@@ -1026,7 +1040,11 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     const CModulationMatrix matrix(s.mod);
     plan.modulated = matrix.active();
     const bool everySample = changesEverySample();
-    const bool changes = (plan.modulated && !matrix.actsOnlyOnFilterCoefficients()) || everySample;
+    // Slots that move only the filter coefficients, or whose sources hold, leave every sample of
+    // the run the first one's values but for the coefficients.
+    const bool slotsSteady =
+        !plan.modulated || matrix.actsOnlyOnFilterCoefficientsBut(heldSources());
+    const bool changes = !slotsSteady || everySample;
     plan.steadyOscillators = !everySample && matrix.leavesOscillatorsAlone();
     plan.levelsSteady = matrix.leavesLevelsAlone();
     plan.arpeggiates = CArpeggiator::plays(s.arpMode);
@@ -1034,10 +1052,9 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     startWorkingValues(s, w);
 
     // Where the run ends: the next filter update and the arpeggio step's end. A steady run, or
-    // one whose slots act only on the filter coefficients, goes on past the updates (at the
+    // one whose slots move only the filter coefficients, goes on past the updates (at the
     // engine's longest run), taking them as it reaches them.
-    const bool steady = !everySample && longestRun == kLongestRun &&
-                        (!plan.modulated || matrix.actsOnlyOnFilterCoefficients());
+    const bool steady = !everySample && longestRun == kLongestRun && slotsSteady;
     if (steady)
         run = n < kLongestSteadyRun ? n : kLongestSteadyRun;
     else if (run > filterUpdates.samplesBeforeUpdate())

@@ -155,6 +155,7 @@ private:
     void updateFilter(FilterType type, float cutoff, float resonance, float filterParam);
     void setOscillatorPitch(int j, int64_t cents);
     bool changesEverySample() const;
+    uint32_t heldSources() const; // as bits of modulationBit(source)
     void skipSources(int n);
 
     const SynthRate* rate;

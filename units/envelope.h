@@ -27,6 +27,8 @@ public:
     // render, but where a steady stage holds one level through the n samples, only out[0] is
     // written (the other samples are that level) and true returned.
     bool renderUnlessHeld(float* out, int n);
+    // True in a steady stage (sustain, idle): every sample gives one level until a note event.
+    bool holds() const;
 
     int getStage() const { return stage; }
     float getLevel() const { return level; }
@@ -36,7 +38,6 @@ public:
     int getReleaseSamples() const { return releaseSamples; }
 
 private:
-    bool isSteady() const;
     // Samples k.. of the stage already entered, while it lasts, with the level kept in a
     // register: the steps process() takes there, without its dispatch. kWrite: into out.
     template <bool kWrite> void runStage(float* out, int& k, int n);
@@ -143,7 +144,7 @@ inline float CEnvelope::process() {
 }
 
 // Sustain and idle (and any other stage) repeat their level without moving it or the stage.
-inline bool CEnvelope::isSteady() const {
+inline bool CEnvelope::holds() const {
     return stage != kAttack && stage != kHold && stage != kDecay && stage != kRelease;
 }
 
@@ -251,7 +252,7 @@ template <bool kWrite> inline void CEnvelope::runStage(float* out, int& k, int n
 // stage runs in runStage; a steady stage repeats one value.
 template <bool kWrite> inline void CEnvelope::runSamples(float* out, int n) {
     int k = 0;
-    while (k < n && !isSteady()) {
+    while (k < n && !holds()) {
         if (enteredStage != stage) {
             const float v = process();
             if constexpr (kWrite)
@@ -274,7 +275,7 @@ inline void CEnvelope::render(float* out, int n) {
 }
 
 inline bool CEnvelope::renderUnlessHeld(float* out, int n) {
-    if (!isSteady()) {
+    if (!holds()) {
         runSamples<true>(out, n);
         return false;
     }

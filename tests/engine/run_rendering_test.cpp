@@ -165,6 +165,28 @@ const VoiceCase kVoices[] = {
          s.live().mod[3] = {2, 14, 90.0f, 30.0f}; // Ctrl 1 -> L1Spd.
          s.live().lfoSpeed = 9.0f;
      }},
+    {"HeldSourcesOnEveryKindOfDestinationMoog", 44100.0f,
+     [](CSynthHarness& s) {
+         // Once the velocity and controller ramps rest and the modulation envelope sustains,
+         // their slots give every sample one value: the runs are steady, past the updates.
+         setWaves(s.live(), COscillator::kSaw, COscillator::kPulse, COscillator::kTri);
+         s.live().filterType = 2;
+         s.live().resonance = 0.4f;
+         s.live().modEnvelope = {0.01f, 0.0f, 0.02f, 0.6f, 0.05f};
+         s.live().mod[0] = {1, 8, 30.0f, 2.0f};   // Vel. -> Pitch 1
+         s.live().mod[1] = {2, 12, 50.0f, 10.0f}; // Ctrl 1 -> PW 2
+         s.live().mod[2] = {3, 0, -50.0f, 10.0f}; // MEnv -> Volume
+         s.live().mod[3] = {1, 14, 40.0f, 10.0f}; // Vel. -> L1Spd.
+     }},
+    {"HeldSourcesOnLevelsAndPitchNoFilter", 48000.0f,
+     [](CSynthHarness& s) {
+         setWaves(s.live(), COscillator::kPulse, COscillator::kSaw, COscillator::kSine);
+         s.live().modEnvelope = {0.0f, 0.01f, 0.03f, 0.3f, 0.0f};
+         s.live().mod[0] = {1, 1, 40.0f, 10.0f};  // Vel. -> Pan.
+         s.live().mod[1] = {2, 5, -60.0f, 10.0f}; // Ctrl 1 -> Vol 1
+         s.live().mod[2] = {3, 4, 100.0f, 3.0f};  // MEnv -> Pitch
+         s.live().mod[3] = {4, 2, 50.0f, 20.0f};  // LFO -> Cutoff, moving: no filter reads it
+     }},
     {"LfoSpeedFromTheLfoWithPitchAndWidth", 44100.0f,
      [](CSynthHarness& s) {
          // The LFO's speed follows its own output; the other slots take the run's arrays.
