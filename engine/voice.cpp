@@ -297,33 +297,55 @@ public:
     // False when the arrays (count of them, n values each) change more than kMost - 1 times.
     bool find(const int32_t* const* arrays, int count, int n) {
         stretches = 0;
-        int k = 1;
-        for (; k + 4 <= n; k += 4) {
-            int changed = 0;
-            for (int t = 0; t < count; ++t) {
-                const __m128i now =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(arrays[t] + k));
-                const __m128i before =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(arrays[t] + k - 1));
-                changed |= ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, before))) & 0xF;
-            }
-            for (; changed != 0; changed &= changed - 1)
-                if (!endAt(k + __builtin_ctz(static_cast<unsigned>(changed))))
-                    return false;
-        }
-        for (; k < n; ++k) {
-            bool changed = false;
-            for (int t = 0; t < count; ++t)
-                changed = changed || arrays[t][k] != arrays[t][k - 1];
-            if (changed && !endAt(k))
+        for (int from = 0;;) {
+            const int end = count == 0 ? n : firstChange(arrays, count, from, n);
+            if (!endAt(end))
                 return false;
+            if (end == n)
+                return true;
+            from = end;
         }
-        return endAt(n);
     }
     int count() const { return stretches; }
     int end(int i) const { return ends[i]; } // stretch i is [end(i - 1), end(i)), from 0
 
 private:
+    // The first sample after from (or n) at which one of the arrays leaves its value at from:
+    // sixteen values at a time, their differences from those values or'ed, one test per
+    // sixteen, then the four that hold the change.
+    static int firstChange(const int32_t* const* arrays, int count, int from, int n) {
+        constexpr int kMaxArrays = 3;
+        __m128i held[kMaxArrays];
+        for (int t = 0; t < count; ++t)
+            held[t] = _mm_set1_epi32(arrays[t][from]);
+        // The bits in which any array's four values from k differ from its value at from.
+        auto differs = [&](int k) {
+            __m128i any = _mm_setzero_si128();
+            for (int t = 0; t < count; ++t) {
+                const __m128i four =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(arrays[t] + k));
+                any = _mm_or_si128(any, _mm_xor_si128(four, held[t]));
+            }
+            return any;
+        };
+        // Bit i set where lane i differs in no bit.
+        auto holding = [](__m128i bits) {
+            return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())));
+        };
+        int k = from + 1;
+        for (; k + 16 <= n; k += 16)
+            if (holding(_mm_or_si128(_mm_or_si128(differs(k), differs(k + 4)),
+                                     _mm_or_si128(differs(k + 8), differs(k + 12)))) != 0xF)
+                break;
+        for (; k + 4 <= n; k += 4)
+            if (const int lanes = holding(differs(k)); lanes != 0xF)
+                return k + __builtin_ctz(static_cast<unsigned>(~lanes));
+        for (; k < n; ++k)
+            for (int t = 0; t < count; ++t)
+                if (arrays[t][k] != arrays[t][from])
+                    return k;
+        return n;
+    }
     bool endAt(int k) {
         if (stretches == kMost)
             return false;
@@ -736,16 +758,22 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
     if (plan.arpeggiates)
         coarse += arpeggiator.advance(s.arpMode, run);
     RunSamples envelope;
-    ampEnvelope.render(envelope, run);
+    // Where the envelope holds, the held stretches read the group of lanes at its start only.
+    const bool envelopeHeld = ampEnvelope.renderUnlessHeld(envelope, run);
+    if (envelopeHeld)
+        std::fill(envelope + 1, envelope + std::min(run, kHeldEnvelopeLanes), envelope[0]);
     const int64_t tuning = coarse * 100 + s.fine;
 
     if (plan.coefficientsDue)
         CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
     if constexpr (CFilterBank::kChainBound<Filter>) {
         if (!plan.steadyOscillators && plan.levelsSteady && !glide.active() &&
-            renderHeldStretches(s, r, tuning, filter, envelope, left, right, run, replacing))
+            renderHeldStretches(s, r, tuning, filter, envelope, envelopeHeld, left, right, run,
+                                replacing))
             return;
     }
+    if (envelopeHeld)
+        std::fill(envelope + 1, envelope + run, envelope[0]);
     if (!levelsFilled)
         fillRunLevels(s, r, 0, run);
     // The oscillators over the whole run: in one go each where nothing moves their pitch and
@@ -778,7 +806,7 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
 template <typename Filter>
 [[gnu::always_inline]] inline bool
 CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tuning, Filter& filter,
-                            const float* envelope, float* left, float* right, int run,
+                            float* envelope, bool envelopeHeld, float* left, float* right, int run,
                             bool replacing) {
     // The pitch arrays that can change: the oscillators' with slots of their own, and one of
     // the others, which hold the same common steps (or none).
@@ -820,6 +848,7 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
             const int at = from + done;
             if (part == 0)
                 break;
+            const float* partEnvelope = envelopeHeld ? envelope : envelope + at;
             const int32_t* const partWidths[kNumOscillators] = {
                 widths[0] != nullptr ? widths[0] + done : nullptr,
                 widths[1] != nullptr ? widths[1] + done : nullptr,
@@ -827,11 +856,11 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
             const bool rendered =
                 anyWidths
                     ? renderSteadyFused<true>(replacing, oscillators, s.ring, oscVolume, filter,
-                                              envelope + at, none, s.volume, s.panning, left + at,
-                                              right + at, part, nullptr, partWidths)
+                                              partEnvelope, none, s.volume, s.panning, left + at,
+                                              right + at, part, nullptr, partWidths, envelopeHeld)
                     : renderSteadyFused(replacing, oscillators, s.ring, oscVolume, filter,
-                                        envelope + at, none, s.volume, s.panning, left + at,
-                                        right + at, part);
+                                        partEnvelope, none, s.volume, s.panning, left + at,
+                                        right + at, part, nullptr, {}, envelopeHeld);
             if (!rendered)
                 break;
         }
@@ -854,6 +883,8 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
             COscillator::renderHeldGroup(oscillators, kNumOscillators, outs, n - done);
         }
         fillRunLevels(s, r, at, from + n);
+        if (envelopeHeld)
+            std::fill(envelope + 1, envelope + run, envelope[0]);
         const ChangingRunSamples samples = {
             {out[0], out[1], out[2]},
             {r.oscVolume[0] + at, r.oscVolume[1] + at, r.oscVolume[2] + at},

@@ -146,7 +146,7 @@ private:
     void modulateRun(const EngineSettings& s, RunValues& r, int run);
     template <typename Filter>
     bool renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tuning, Filter& filter,
-                             const float* envelope, float* left, float* right, int run,
+                             float* envelope, bool envelopeHeld, float* left, float* right, int run,
                              bool replacing);
     void renderChangingOscillators(const EngineSettings& s, const RunValues& r, int64_t tuning,
                                    float (&out)[kNumOscillators][kLongestRun], int run);
