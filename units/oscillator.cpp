@@ -249,6 +249,15 @@ void renderRunPhases(float* out, const uint32_t* phase, int n, const Wave& wave)
 
 } // namespace
 
+// A steady wave's n samples: the register's values for noise, else the table reads.
+inline void COscillator::renderStretch(const SteadyWave& steady, float* out, int n, uint32_t phase,
+                                       uint32_t step) {
+    if (steady.shape == kNoise)
+        CSteadyNoise(steady.table, steady.noiseRegister, phase, step).render(out, n);
+    else
+        renderSteadyWave(steady, out, n, phase, step);
+}
+
 void COscillator::renderSamples(float* out, int n) {
     if (n <= 0)
         return;
@@ -260,10 +269,7 @@ void COscillator::renderSamples(float* out, int n) {
             out[k] = render();
         return;
     }
-    if (wave == kNoise)
-        CSteadyNoise(steady.table, noiseRegister, phase, step).render(out, n);
-    else
-        renderSteadyWave(steady, out, n, phase, step);
+    renderStretch(steady, out, n, phase, step);
     advancePhaseBy(phase, step, n);
 }
 
@@ -315,8 +321,8 @@ inline int COscillator::masterIn(const COscillator* group, int count, int j) {
 
 inline int COscillator::steadyMasterIn(const COscillator* group, int count, int j) {
     const int m = masterIn(group, count, j);
-    if (m < 0 || group[m].followsLink() || group[j].wave == kNoise ||
-        !group[j].stepHasClosedForm() || !group[m].stepHasClosedForm())
+    if (m < 0 || group[m].followsLink() || !group[j].stepHasClosedForm() ||
+        !group[m].stepHasClosedForm())
         return -1;
     for (int i = 0; i < count; ++i)
         if (masterIn(group, count, i) == j)
@@ -338,16 +344,11 @@ inline int COscillator::samplesThroughRestart(const COscillator& master, bool sa
 }
 
 int COscillator::steadyStretch(const COscillator* group, int count, int n) {
-    // Noise takes stretches only in a group without hard sync: a synced group's stretches are
-    // rendered as table waves (followSteadyMaster, renderSteadyWave).
-    bool synced = false;
-    for (int j = 0; j < count; ++j)
-        synced = synced || group[j].followsLink();
     int stretch = n;
     for (int j = 0; j < count; ++j) {
         const COscillator& osc = group[j];
         if (!osc.followsLink()) {
-            if (!osc.stepHasClosedForm() || (synced && osc.wave == kNoise))
+            if (!osc.stepHasClosedForm())
                 return 0;
             continue;
         }
@@ -407,14 +408,15 @@ void COscillator::moveOn(int n) {
 // the next one, the run's first restarting with the wrap the master left.
 void COscillator::followSteadyMaster(const COscillator& master, bool sameSample, float* out,
                                      int n) {
-    const SteadyWave steady = steadyWave();
+    SteadyWave steady = steadyWave(); // noise: its register as each stretch starts
     const uint32_t step = phaseStep();
     int from = 0; // the first sample since the last restart
     // Samples from .. k on from the current phase, the last of them restarting.
     auto restartIn = [&](int k, int64_t masterOvershoot, int64_t masterStep) {
         const uint32_t phase = phaseNow();
+        steady.noiseRegister = noiseRegister;
         if (out != nullptr)
-            renderSteadyWave(steady, out + from, k + 1 - from, phase, step);
+            renderStretch(steady, out + from, k + 1 - from, phase, step);
         advancePhaseBy(phase, step, k - from);
         restartAt(masterOvershoot, masterStep);
         from = k + 1;
@@ -435,8 +437,9 @@ void COscillator::followSteadyMaster(const COscillator& master, bool sameSample,
     }
     if (from < n) {
         const uint32_t phase = phaseNow();
+        steady.noiseRegister = noiseRegister;
         if (out != nullptr)
-            renderSteadyWave(steady, out + from, n - from, phase, step);
+            renderStretch(steady, out + from, n - from, phase, step);
         advancePhaseBy(phase, step, n - from);
     }
 }

@@ -111,13 +111,14 @@ private:
     void advancePhaseBy(uint32_t phase, uint32_t step, int n);
     void restartFrom(const COscillator& master);
     void restartAt(int64_t masterOvershoot, int64_t masterStep);
+    static void renderStretch(const SteadyWave& steady, float* out, int n, uint32_t phase,
+                              uint32_t step);
     void followSteadyMaster(const COscillator& master, bool sameSample, float* out, int n);
     int samplesThroughRestart(const COscillator& master, bool sameSample, int n) const;
     // The index of group[j]'s master within the group, or -1.
     static int masterIn(const COscillator* group, int count, int j);
     // The same where group[j] can follow it in steady stretches at their current pitches: the
-    // master follows nothing, nobody follows group[j], its wave is not noise, and both steps
-    // have closed forms.
+    // master follows nothing, nobody follows group[j], and both steps have closed forms.
     static int steadyMasterIn(const COscillator* group, int count, int j);
     struct RunScratch;
     static void renderGroupSampleBySample(COscillator* group, int count, const RunInput* input,

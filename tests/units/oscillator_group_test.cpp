@@ -2,6 +2,7 @@
 // sample by sample (setPulseWidth, setPitch, render): every sample bit for bit, and the state
 // each run leaves.
 #include "units/oscillator.h"
+#include "units/steady_noise.h"
 #include "units/steady_wave.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +331,13 @@ INSTANTIATE_TEST_SUITE_P(
                   heldPitches,
                   {},
                   false},
+        GroupCase{"HeldNoiseFollowerOfASlowerMasterInTheSameSample",
+                  44100.0f,
+                  {kSaw, kPulse, kNoise},
+                  {false, false, true},
+                  heldPitches,
+                  {},
+                  false},
         GroupCase{"HeldFollowerWithStepsBeyondAPeriod",
                   22050.0f,
                   {kSaw, kTri, kPulse},
@@ -451,7 +459,11 @@ TEST_P(OscillatorSteadyStretches, RenderAsSampleBySample) {
                 uint32_t phase = 0;
                 uint32_t step = 0;
                 ASSERT_TRUE(rings.tested.osc[j].stretchRun(wave, phase, step));
-                renderSteadyWave(wave, out[j].data() + done, stretch, phase, step);
+                float* const at = out[j].data() + done;
+                if (wave.shape == kNoise)
+                    CSteadyNoise(wave.table, wave.noiseRegister, phase, step).render(at, stretch);
+                else
+                    renderSteadyWave(wave, at, stretch, phase, step);
             }
             COscillator::finishSteadyStretch(rings.tested.osc, kGroup, stretch);
             done += stretch;
@@ -497,11 +509,33 @@ INSTANTIATE_TEST_SUITE_P(
                   {false, false, true},
                   heldPitches,
                   {},
+                  false},
+        // The follower's register clocks at its own wraps between the restarts, and a restart
+        // clocks nothing.
+        GroupCase{"NoiseFollowsASlowerSecondInTheSameSample",
+                  44100.0f,
+                  {kSaw, kPulse, kNoise},
+                  {false, false, true},
+                  heldPitches,
+                  {},
+                  false},
+        GroupCase{"NoiseFollowsAFastLastOneSampleLater",
+                  48000.0f,
+                  {kNoise, kSaw, kTri},
+                  {true, false, false},
+                  heldPitches,
+                  {},
+                  false},
+        GroupCase{"NoiseMasterOfAFollower",
+                  44100.0f,
+                  {kSine, kSaw, kNoise},
+                  {true, false, false},
+                  heldPitches,
+                  {},
                   false}),
     [](const testing::TestParamInfo<GroupCase>& info) { return info.param.name; });
 
-// Where a group has no steady stretch: a follower's noise, a chain of followers, a step beyond
-// a period.
+// Where a group has no steady stretch: a chain of followers, a step beyond a period.
 TEST(OscillatorSteadyStretches, NoneWithoutAClosedForm) {
     struct Case {
         const char* name;
@@ -511,9 +545,8 @@ TEST(OscillatorSteadyStretches, NoneWithoutAClosedForm) {
         int32_t pitch;
     };
     const Case cases[] = {
-        {"NoiseFollower", 44100.0f, {kNoise, kSaw, kSaw}, {true, false, false}, 6000},
         {"ChainOfFollowers", 44100.0f, {kSaw, kSaw, kSaw}, {false, true, true}, 6000},
-        {"NoiseMaster", 44100.0f, {kSaw, kSaw, kNoise}, {true, false, false}, 6000},
+        {"ChainOfNoiseFollowers", 44100.0f, {kSaw, kNoise, kNoise}, {false, true, true}, 6000},
         {"StepBeyondAPeriod", 22050.0f, {kSaw, kSaw, kSaw}, {true, false, false}, kMaxPitch},
     };
     for (const Case& c : cases) {
