@@ -261,9 +261,12 @@ template <bool kReplacing, typename Filter>
                                          _mm_loadu_ps(in.oscVolume[1] + k),
                                          _mm_loadu_ps(in.oscVolume[2] + k)};
         const __m128 gain = _mm_mul_ps(_mm_loadu_ps(in.envelope + k), _mm_loadu_ps(in.volume + k));
-        four_lanes::writeLanes<kReplacing>(
-            four_lanes::filterLanes(filter, four_lanes::mixLanes(raw, ring, oscVolume)), gain,
-            _mm_loadu_ps(in.panning + k), left + k, right + k);
+        const __m128 filtered =
+            four_lanes::filterLanes(filter, four_lanes::mixLanes(raw, ring, oscVolume));
+        const __m128 rightShares = _mm_loadu_ps(in.panning + k);
+        four_lanes::writeLanes<kReplacing>(filtered, gain,
+                                           _mm_sub_ps(_mm_set1_ps(1.0f), rightShares), rightShares,
+                                           left + k, right + k);
     }
     for (; k < n; ++k) {
         float sum = 0.0f;
