@@ -10,7 +10,7 @@ CFilterMoog::CFilterMoog(const SynthRate* rate) : rate(rate) {
 }
 
 void CFilterMoog::setCutoff(float newCutoff, float resonance) {
-    if (!filter_common::allFinite(y1, y2, y3, y4, oldx, oldy1, oldy2, oldy3)) {
+    if (!filter_common::allFinite(y1, y2, y3, y4, oldx)) {
         reset();
     }
     const float c = clampToRange(newCutoff, 0.0f, rate->nyquist);
@@ -27,5 +27,5 @@ void CFilterMoog::setCutoff(float newCutoff, float resonance) {
 
 void CFilterMoog::reset() {
     y1 = y2 = y3 = y4 = 0.0f;
-    oldx = oldy1 = oldy2 = oldy3 = 0.0f;
+    oldx = 0.0f;
 }

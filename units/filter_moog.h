@@ -18,17 +18,19 @@ public:
     float getP() const { return p; }
     float getR() const { return r; }
 
+    // A section's second input term is the section before's output of the last sample, which is
+    // that section's state before the step: so each section carries one value, and the state
+    // fits the 8 vector registers of 32-bit x86 beside the one-pass loop's work.
     float process(float in) {
         const float x = in - r * y4;
-        y1 = x * p + oldx * p - k * y1;
-        y2 = y1 * p + oldy1 * p - k * y2;
-        y3 = y2 * p + oldy2 * p - k * y3;
-        y4 = y3 * p + oldy3 * p - k * y4;
-        y4 = filter_common::cubicClip(y4);
+        const float n1 = x * p + oldx * p - k * y1;
+        const float n2 = n1 * p + y1 * p - k * y2;
+        const float n3 = n2 * p + y2 * p - k * y3;
+        y4 = filter_common::cubicClip(n3 * p + y3 * p - k * y4);
         oldx = x;
-        oldy1 = y1;
-        oldy2 = y2;
-        oldy3 = y3;
+        y1 = n1;
+        y2 = n2;
+        y3 = n3;
         return y4;
     }
 
@@ -43,8 +45,5 @@ private:
     float y3 = 0.0f;
     float y4 = 0.0f;
     float oldx = 0.0f;
-    float oldy1 = 0.0f;
-    float oldy2 = 0.0f;
-    float oldy3 = 0.0f;
     filter_common::CDerivedFrom<2> derivedFrom;
 };
