@@ -98,6 +98,11 @@ public:
         return (destinationsMoved & ~kFilterCoefficients) == 0;
     }
 
+    // True when no slot with a source moves the cutoff, the resonance or the filter parameter.
+    bool leavesFilterCoefficientsAlone() const {
+        return (destinationsMoved & kFilterCoefficients) == 0;
+    }
+
     // True when every slot whose source moves (is not in the set held) acts on the filter
     // coefficients: a slot whose source holds through a run gives every sample the same value.
     bool actsOnlyOnFilterCoefficientsBut(uint32_t held) const;

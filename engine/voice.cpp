@@ -39,6 +39,7 @@ inline float mixerInput(bool ring, float out, float nextOut, float oscVolume) {
 }
 
 using RunSamples = float[CVoice::kLongestRun];
+using LongRunSamples = float[CVoice::kLongestSteadyRun];
 
 // out[k] = clampInt(base + add[k] + values[k], 0, max) over a run, four samples at a time as
 // 64-bit sums whose clamp looks at their high and low halves.
@@ -241,6 +242,15 @@ struct ChangingRunSamples {
     const float* envelope;
     const float* volume;  // gain = envelope x volume
     const float* panning; // right share
+
+    // The samples from sample k on.
+    ChangingRunSamples from(int k) const {
+        return {{osc[0] + k, osc[1] + k, osc[2] + k},
+                {oscVolume[0] + k, oscVolume[1] + k, oscVolume[2] + k},
+                envelope + k,
+                volume + k,
+                panning + k};
+    }
 };
 
 // A changing run whose oscillators have rendered: the mixer, the filter and the output stage in
@@ -291,15 +301,36 @@ renderFusedFromArraysRun(bool replacing, const ChangingRunSamples& samples, cons
         renderFusedFromArrays<false>(samples, ring, unit, left, right, n);
 }
 
+// renderFusedFromArraysRun over n samples, the filter taking each update (counted from the first
+// of them) before the sample it falls on.
+template <typename Filter>
+void renderFusedFromArraysOverUpdates(bool replacing, const ChangingRunSamples& samples,
+                                      const bool (&ring)[3], Filter& filter,
+                                      const CVoice::FilterUpdates& updates, float* left,
+                                      float* right, int n) {
+    for (int i = 0, from = 0; i <= updates.count; ++i) {
+        const int end = i < updates.count ? updates.at[i] : n;
+        renderFusedFromArraysRun(replacing, samples.from(from), ring, filter, left + from,
+                                 right + from, end - from);
+        if (i < updates.count)
+            filter = updatedFilter(filter, updates, i);
+        from = end;
+    }
+}
+
 // A run split where any of its oscillators' pitch or pulse-width arrays changes: over each
 // stretch every array holds its value, so the oscillators render it at one pitch and width.
 class CHeldStretches {
 public:
-    static constexpr int kMost = 8; // more stretches than this: the run keeps its arrays
+    // More stretches than this (8 in a run between two filter updates, or one per 16 samples of
+    // a longer run): the run keeps its arrays.
+    static constexpr int kMost = CVoice::kLongestSteadyRun / 16;
+    static int mostIn(int n) { return std::max(8, n / 16); }
 
-    // False when the arrays (count of them, n values each) change more than kMost - 1 times.
+    // False when the arrays (count of them, n values each) change mostIn(n) times or more.
     bool find(const int32_t* const* arrays, int count, int n) {
         stretches = 0;
+        most = mostIn(n);
         for (int from = 0;;) {
             const int end = count == 0 ? n : firstChange(arrays, count, from, n);
             if (!endAt(end))
@@ -350,13 +381,14 @@ private:
         return n;
     }
     bool endAt(int k) {
-        if (stretches == kMost)
+        if (stretches == most)
             return false;
         ends[stretches++] = k;
         return true;
     }
     int ends[kMost];
     int stretches = 0;
+    int most = kMost;
 };
 
 // True when every one of n volumes is 0.
@@ -750,8 +782,14 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
     startRunValues(s, r, run, w.cutoff);
     if (levelsFilled)
         fillRunLevels(s, r, 0, run);
-    cutoffRamp.advanceBy(run - 1);
-    filterUpdates.advance(run - 1);
+    // A run past the updates takes the ramp's cutoff and the settings' resonance and filter
+    // parameter at each (no slot moves them).
+    FilterUpdates updates;
+    advanceFilterTiming(run, updates);
+    for (int i = 0; i < updates.count; ++i) {
+        updates.resonance[i] = s.resonance;
+        updates.parameter[i] = s.filterParam;
+    }
     if (plan.modulated) {
         modulateRun(s, r, run);
     } else {
@@ -760,7 +798,7 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
     int64_t coarse = s.coarse;
     if (plan.arpeggiates)
         coarse += arpeggiator.advance(s.arpMode, run);
-    RunSamples envelope;
+    LongRunSamples envelope;
     // Where the envelope holds, the held stretches read the group of lanes at its start only.
     const bool envelopeHeld = ampEnvelope.renderUnlessHeld(envelope, run);
     if (envelopeHeld)
@@ -771,33 +809,41 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
         CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
     if constexpr (CFilterBank::kChainBound<Filter>) {
         if (!plan.steadyOscillators && plan.levelsSteady && !glide.active() &&
-            renderHeldStretches(s, r, tuning, filter, envelope, envelopeHeld, left, right, run,
-                                replacing))
+            renderHeldStretches(s, r, tuning, filter, envelope, envelopeHeld, updates, left, right,
+                                run, replacing))
             return;
     }
     if (envelopeHeld)
         std::fill(envelope + 1, envelope + run, envelope[0]);
     if (!levelsFilled)
         fillRunLevels(s, r, 0, run);
-    // The oscillators over the whole run: in one go each where nothing moves their pitch and
+    // The oscillators between the updates: in one go each where nothing moves their pitch and
     // pulse width, else from every sample's pitch and pulse width.
-    RunSamples out[kNumOscillators];
     if (plan.steadyOscillators) {
         glideAndPitches(s, w);
-        for (int j = 0; j < kNumOscillators; ++j) {
+        for (int j = 0; j < kNumOscillators; ++j)
             setOscillatorPitch(j, w.pitch[j] + tuning);
-            oscillators[j].renderBlock(out[j], run);
-        }
-    } else {
-        renderChangingOscillators(s, r, tuning, out, run);
     }
-
-    const ChangingRunSamples samples = {{out[0], out[1], out[2]},
-                                        {r.oscVolume[0], r.oscVolume[1], r.oscVolume[2]},
-                                        envelope,
-                                        r.volume,
-                                        r.panning};
-    renderFusedFromArraysRun(replacing, samples, s.ring, filter, left, right, run);
+    for (int i = 0, from = 0; i <= updates.count; ++i) {
+        const int n = (i < updates.count ? updates.at[i] : run) - from;
+        RunSamples out[kNumOscillators];
+        if (plan.steadyOscillators) {
+            for (int j = 0; j < kNumOscillators; ++j)
+                oscillators[j].renderBlock(out[j], n);
+        } else {
+            renderChangingOscillators(s, r, tuning, out, from, n);
+        }
+        const ChangingRunSamples samples = {
+            {out[0], out[1], out[2]},
+            {r.oscVolume[0] + from, r.oscVolume[1] + from, r.oscVolume[2] + from},
+            envelope + from,
+            r.volume + from,
+            r.panning + from};
+        renderFusedFromArraysRun(replacing, samples, s.ring, filter, left + from, right + from, n);
+        if (i < updates.count)
+            filter = updatedFilter(filter, updates, i);
+        from += n;
+    }
 }
 
 // A changing run whose oscillators hold their pitches for a few stretches (the slots' rounded
@@ -809,8 +855,8 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
 template <typename Filter>
 [[gnu::always_inline]] inline bool
 CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tuning, Filter& filter,
-                            float* envelope, bool envelopeHeld, float* left, float* right, int run,
-                            bool replacing) {
+                            float* envelope, bool envelopeHeld, const FilterUpdates& updates,
+                            float* left, float* right, int run, bool replacing) {
     // The pitch arrays that can change: the oscillators' with slots of their own, and one of
     // the others, which hold the same common steps (or none).
     const CModulationMatrix matrix(s.mod);
@@ -828,8 +874,6 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
         }
     }
     CHeldStretches stretches;
-    // The run's coefficients came before its first sample: no update falls inside it.
-    const FilterUpdates none;
     if (!stretches.find(arrays, count, run))
         return false;
     const float oscVolume[kNumOscillators] = {s.osc[0].volume, s.osc[1].volume, s.osc[2].volume};
@@ -852,6 +896,7 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
             if (part == 0)
                 break;
             const float* partEnvelope = envelopeHeld ? envelope : envelope + at;
+            const FilterUpdates partUpdates = updates.within(at, at + part);
             const int32_t* const partWidths[kNumOscillators] = {
                 widths[0] != nullptr ? widths[0] + done : nullptr,
                 widths[1] != nullptr ? widths[1] + done : nullptr,
@@ -859,10 +904,11 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
             const bool rendered =
                 anyWidths
                     ? renderSteadyFused<true>(replacing, oscillators, s.ring, oscVolume, filter,
-                                              partEnvelope, none, s.volume, s.panning, left + at,
-                                              right + at, part, nullptr, partWidths, envelopeHeld)
+                                              partEnvelope, partUpdates, s.volume, s.panning,
+                                              left + at, right + at, part, nullptr, partWidths,
+                                              envelopeHeld)
                     : renderSteadyFused(replacing, oscillators, s.ring, oscVolume, filter,
-                                        partEnvelope, none, s.volume, s.panning, left + at,
+                                        partEnvelope, partUpdates, s.volume, s.panning, left + at,
                                         right + at, part, nullptr, {}, envelopeHeld);
             if (!rendered)
                 break;
@@ -871,7 +917,7 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
             continue;
         // A step of a period or more: the rest of the stretch's oscillators sample by sample.
         const int at = from + done;
-        RunSamples out[kNumOscillators];
+        LongRunSamples out[kNumOscillators];
         float* const outs[kNumOscillators] = {out[0], out[1], out[2]};
         if (anyWidths) {
             // Each sample at its widths, as renderGroup's samples one by one.
@@ -894,16 +940,22 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
             envelope + at,
             r.volume + at,
             r.panning + at};
-        renderFusedFromArraysRun(replacing, samples, s.ring, filter, left + at, right + at,
-                                 n - done);
+        renderFusedFromArraysOverUpdates(replacing, samples, s.ring, filter,
+                                         updates.within(at, from + n), left + at, right + at,
+                                         n - done);
     }
     return true;
 }
 
-// The oscillators over a run from every sample's glide, tuning and modulated pitch and pulse
-// width, each clamped to what the oscillators take.
+// The oscillators over samples from .. from + run - 1 of a run from every sample's glide, tuning
+// and modulated pitch and pulse width, each clamped to what the oscillators take.
 void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues& r, int64_t tuning,
-                                       float (&out)[kNumOscillators][kLongestRun], int run) {
+                                       float (&out)[kNumOscillators][kLongestRun], int from,
+                                       int run) {
+    const int32_t* steps[kNumOscillators] = {r.pitch[0] + from, r.pitch[1] + from,
+                                             r.pitch[2] + from};
+    const float* oscVolume[kNumOscillators] = {r.oscVolume[0] + from, r.oscVolume[1] + from,
+                                               r.oscVolume[2] + from};
     int32_t glided[kLongestRun];
     const bool glides = glide.active();
     const int32_t held = glide.pitch(); // the pitch without glide
@@ -917,8 +969,7 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
     auto samePitchesBefore = [&](int j) {
         for (int i = 0; i < j; ++i)
             if (bases[i] == bases[j] &&
-                std::memcmp(r.pitch[i], r.pitch[j],
-                            sizeof r.pitch[i][0] * static_cast<size_t>(run)) == 0)
+                std::memcmp(steps[i], steps[j], sizeof steps[i][0] * static_cast<size_t>(run)) == 0)
                 return i;
         return -1;
     };
@@ -929,16 +980,16 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
         // (one array, whose steps the oscillators then share).
         const int same = samePitchesBefore(j);
         if (same >= 0) {
-            input[j] = {input[same].pitch, r.pulseWidthSet[j] ? r.pulseWidth[j] : nullptr};
+            input[j] = {input[same].pitch, r.pulseWidthSet[j] ? r.pulseWidth[j] + from : nullptr};
             outs[j] = out[j];
             continue;
         }
         if (glides)
-            clampPitchSums(base, glided, r.pitch[j], SynthTables::kMaxPitch, pitch[j], run);
+            clampPitchSums(base, glided, steps[j], SynthTables::kMaxPitch, pitch[j], run);
         else
-            clampPitchSums(base + held, nullptr, r.pitch[j], SynthTables::kMaxPitch, pitch[j], run);
+            clampPitchSums(base + held, nullptr, steps[j], SynthTables::kMaxPitch, pitch[j], run);
         // The oscillators clamp the pulse widths, as setPulseWidth does.
-        input[j] = {pitch[j], r.pulseWidthSet[j] ? r.pulseWidth[j] : nullptr};
+        input[j] = {pitch[j], r.pulseWidthSet[j] ? r.pulseWidth[j] + from : nullptr};
         outs[j] = out[j];
     }
     // An oscillator the mixer takes at volume 0 throughout (directly and through the ring)
@@ -946,8 +997,8 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
     // and a sum that starts at +0 is never -0. It moves on without its samples.
     for (int j = 0; j < kNumOscillators; ++j) {
         const int before = (j + kNumOscillators - 1) % kNumOscillators;
-        if (silentThroughout(r.oscVolume[j], run) &&
-            (!s.ring[before] || silentThroughout(r.oscVolume[before], run))) {
+        if (silentThroughout(oscVolume[j], run) &&
+            (!s.ring[before] || silentThroughout(oscVolume[before], run))) {
             outs[j] = nullptr;
             for (int k = 0; k < run; ++k)
                 out[j][k] = 0.0f;
@@ -985,8 +1036,8 @@ void CVoice::fillRunLevels(const EngineSettings& s, RunValues& r, int from, int 
 void CVoice::modulateRun(const EngineSettings& s, RunValues& r, int run) {
     const CModulationMatrix matrix(s.mod);
     const bool speedMoves = matrix.movesLfoSpeed(); // the LFO's speed slots read their sources
-    RunSamples velocity;
-    RunSamples ctrl1;
+    LongRunSamples velocity;
+    LongRunSamples ctrl1;
     auto rampInto = [&](CRamp& ramp, float* out, ModSource source) {
         if (speedMoves || matrix.reads(source))
             ramp.render(out, run);
@@ -996,13 +1047,13 @@ void CVoice::modulateRun(const EngineSettings& s, RunValues& r, int run) {
     rampInto(ctrl1Ramp, ctrl1, kSourceCtrl1);
     rampInto(velocityRamp, velocity, kSourceVelocity);
     const bool readsProduct = speedMoves || matrix.reads(kSourceLfoTimesEnvelope);
-    RunSamples envelope;
+    LongRunSamples envelope;
     if (readsProduct || matrix.reads(kSourceModEnvelope))
         modEnvelope.render(envelope, run);
     else
         modEnvelope.skip(run);
-    RunSamples lfoOut;
-    RunSamples product;
+    LongRunSamples lfoOut;
+    LongRunSamples product;
     if (speedMoves) {
         for (int k = 0; k < run; ++k) {
             lfoOut[k] = lfo.process();
@@ -1058,6 +1109,18 @@ inline void CVoice::startWorkingValues(const EngineSettings& s, ModWorkingValues
     w.lfoSpeedSet = false;
 }
 
+inline bool CVoice::changingRunPassesUpdates(const EngineSettings& s,
+                                             const CModulationMatrix& matrix, RunPlan plan) const {
+    if (glide.active() || plan.steadyOscillators || !plan.levelsSteady ||
+        !matrix.leavesFilterCoefficientsAlone() ||
+        !filters.chainBound(filterTypeFromIndex(s.filterType)))
+        return false;
+    for (const COscillator& oscillator : oscillators)
+        if (oscillator.getWave() == COscillator::kNoise)
+            return false;
+    return true;
+}
+
 int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, int n, bool replacing,
                           int longestRun) {
     int run = n < longestRun ? n : longestRun;
@@ -1087,9 +1150,11 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
 
     // Where the run ends: the next filter update and the arpeggio step's end. A steady run, or
     // one whose slots move only the filter coefficients, goes on past the updates (at the
-    // engine's longest run), taking them as it reaches them.
+    // engine's longest run), taking them as it reaches them; so does a changing run whose
+    // oscillators may hold their pitches for stretches of the filter's one loop.
     const bool steady = !everySample && longestRun == kLongestRun && slotsSteady;
-    if (steady)
+    if (steady ||
+        (changes && longestRun == kLongestRun && changingRunPassesUpdates(s, matrix, plan)))
         run = n < kLongestSteadyRun ? n : kLongestSteadyRun;
     else if (run > filterUpdates.samplesBeforeUpdate())
         run = filterUpdates.samplesBeforeUpdate(); // the next update starts the next run

@@ -45,6 +45,20 @@ public:
 
         // The sample of update i, or past any run when there is none.
         int sampleOf(int i) const { return i < count ? at[i] : kLongestSteadyRun; }
+        // The updates on samples from .. to - 1, counted from from.
+        FilterUpdates within(int from, int to) const {
+            FilterUpdates part;
+            for (int i = 0; i < count; ++i) {
+                if (at[i] < from || at[i] >= to)
+                    continue;
+                part.at[part.count] = at[i] - from;
+                part.cutoff[part.count] = cutoff[i];
+                part.resonance[part.count] = resonance[i];
+                part.parameter[part.count] = parameter[i];
+                ++part.count;
+            }
+            return part;
+        }
     };
 
     // rate outlives the voice; the voice reads it whenever the rate changes. The oscillators
@@ -87,8 +101,9 @@ public:
     // longestRun (1..kLongestRun). A run ends where an element changes: the next filter update
     // and the end of an arpeggio step. While modulation, glide or hard sync change something
     // every sample, the run takes each sample's steps in turn. At longestRun kLongestRun, a
-    // steady voice (or one whose slots act only on the filter coefficients) runs past the
-    // updates, up to kLongestSteadyRun.
+    // steady voice (or one whose slots act only on the filter coefficients), and a changing one
+    // whose slots move only pitches and pulse widths without glide under a chain-bound filter,
+    // runs past the updates, up to kLongestSteadyRun.
     void render(const EngineSettings& s, float* left, float* right, int n, bool replacing,
                 int longestRun);
 
@@ -130,13 +145,17 @@ private:
                          float* left, float* right, int run, bool replacing);
     // The cutoff ramp and the filter clock over the rest of a run, and the updates they reach.
     void advanceFilterTiming(int run, FilterUpdates& updates);
+    // True when a changing run may go on past the filter updates: its slots move only pitches
+    // and pulse widths, nothing glides, and the filter's one loop takes the held stretches.
+    bool changingRunPassesUpdates(const EngineSettings& s, const CModulationMatrix& matrix,
+                                  RunPlan plan) const;
     template <typename Filter>
     void renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan,
                            Filter& filter, float* left, float* right, int run, bool replacing);
     void startWorkingValues(const EngineSettings& s, ModWorkingValues& w) const;
     // True when the slots' pitch and pulse-width steps fit the run's 32-bit arrays.
     bool stepsFitRunArrays(const CModulationMatrix& matrix) const;
-    using RunValues = ModRunValues<kLongestRun>;
+    using RunValues = ModRunValues<kLongestSteadyRun>;
     // The working values of every sample of a run before modulation but for the levels; cutoff
     // the first's.
     void startRunValues(const EngineSettings& s, RunValues& r, int run, float cutoff) const;
@@ -146,10 +165,11 @@ private:
     void modulateRun(const EngineSettings& s, RunValues& r, int run);
     template <typename Filter>
     bool renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tuning, Filter& filter,
-                             float* envelope, bool envelopeHeld, float* left, float* right, int run,
-                             bool replacing);
+                             float* envelope, bool envelopeHeld, const FilterUpdates& updates,
+                             float* left, float* right, int run, bool replacing);
+    // Samples from .. from + n - 1 of the run (n at most kLongestRun).
     void renderChangingOscillators(const EngineSettings& s, const RunValues& r, int64_t tuning,
-                                   float (&out)[kNumOscillators][kLongestRun], int run);
+                                   float (&out)[kNumOscillators][kLongestRun], int from, int n);
     void glideAndPitches(const EngineSettings& s, ModWorkingValues& w);
     void modulate(const EngineSettings& s, ModWorkingValues& w);
     void updateFilter(FilterType type, float cutoff, float resonance, float filterParam);

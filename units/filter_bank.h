@@ -117,6 +117,15 @@ public:
         });
     }
 
+    // True when the unit of type is one of kChainBound's.
+    bool chainBound(FilterType type) const {
+        bool result = false;
+        select(type, [&result](auto& unit) {
+            result = kChainBound<std::remove_cvref_t<decltype(unit)>>;
+        });
+        return result;
+    }
+
     // The mode the unit of type filters in; Low for the types without modes.
     FilterMode mode(FilterType type) const {
         FilterMode result = FilterMode::kLow;
