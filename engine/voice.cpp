@@ -28,6 +28,12 @@ int64_t clampInt(int64_t x, int64_t lo, int64_t hi) {
     return x < lo ? lo : (x > hi ? hi : x);
 }
 
+// An oscillator's pitch in cents before modulation: its coarse and fine settings over offset
+// (the voice's tuning, glide's pitch).
+inline int64_t oscillatorTuning(const OscillatorSettings& osc, int64_t offset) {
+    return int64_t{osc.coarse} * 100 + osc.fine + offset;
+}
+
 // Oscillator j's contribution to the mix: ring-modulated by the next one's raw output when its
 // switch is on, scaled by its volume, bounded.
 inline float mixerInput(bool ring, float out, float nextOut, float oscVolume) {
@@ -599,7 +605,7 @@ inline void CVoice::glideAndPitches(const EngineSettings& s, ModWorkingValues& w
     if (glide.active())
         glide.advance();
     for (int j = 0; j < kNumOscillators; ++j)
-        w.pitch[j] = int64_t{s.osc[j].coarse} * 100 + s.osc[j].fine + glide.pitch();
+        w.pitch[j] = oscillatorTuning(s.osc[j], glide.pitch());
 }
 
 // One sample of the modulation sources through the matrix; pulse widths and the LFO speed that
@@ -881,8 +887,8 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
         const int n = stretches.end(i) - from;
         const int32_t* widths[kNumOscillators] = {};
         for (int j = 0; j < kNumOscillators; ++j) {
-            setOscillatorPitch(j, int64_t{s.osc[j].coarse} * 100 + s.osc[j].fine + tuning +
-                                      glide.pitch() + r.pitch[j][from]);
+            setOscillatorPitch(j, oscillatorTuning(s.osc[j], tuning) + glide.pitch() +
+                                      r.pitch[j][from]);
             if (r.pulseWidthSet[j]) {
                 widths[j] = r.pulseWidth[j] + from;
                 oscillators[j].setPulseWidth(widths[j][n - 1]); // where the stretch leaves it
@@ -974,7 +980,7 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
         return -1;
     };
     for (int j = 0; j < kNumOscillators; ++j) {
-        const int64_t base = int64_t{s.osc[j].coarse} * 100 + s.osc[j].fine + tuning;
+        const int64_t base = oscillatorTuning(s.osc[j], tuning);
         bases[j] = base;
         // An oscillator at the same tuning and steps as one before it takes that one's pitches
         // (one array, whose steps the oscillators then share).
