@@ -484,8 +484,11 @@ struct COscillator::RunScratch {
 // renders sample by sample.
 bool COscillator::takeRunSteps(const RunInput& input, RunScratch& a, int n,
                                const RunScratch* samePitch) const {
-    const bool fits =
-        samePitch != nullptr ? copyRunSteps(*samePitch, a, n) : takePitchSteps(input, a, n);
+    bool fits = true;
+    if (samePitch != nullptr)
+        copyRunSteps(*samePitch, a, n);
+    else
+        fits = takePitchSteps(input, a, n);
     if (input.pulseWidth != nullptr && wave == kPulse) {
         for (int k = 0; k < n; ++k) {
             const int32_t w = input.pulseWidth[k];
@@ -497,11 +500,10 @@ bool COscillator::takeRunSteps(const RunInput& input, RunScratch& a, int n,
     return fits;
 }
 
-// The steps and wavetables of an oscillator at the same pitches and tables, which fit.
-bool COscillator::copyRunSteps(const RunScratch& same, RunScratch& a, int n) {
+// The steps and wavetables of an oscillator at the same pitches and tables (which fit).
+void COscillator::copyRunSteps(const RunScratch& same, RunScratch& a, int n) {
     std::memcpy(a.step, same.step, sizeof a.step[0] * static_cast<size_t>(n));
     std::memcpy(a.band, same.band, sizeof a.band[0] * static_cast<size_t>(n));
-    return true;
 }
 
 bool COscillator::takePitchSteps(const RunInput& input, RunScratch& a, int n) const {

@@ -126,7 +126,7 @@ private:
     bool takeRunSteps(const RunInput& input, RunScratch& a, int n,
                       const RunScratch* samePitch) const;
     bool takePitchSteps(const RunInput& input, RunScratch& a, int n) const;
-    static bool copyRunSteps(const RunScratch& same, RunScratch& a, int n);
+    static void copyRunSteps(const RunScratch& same, RunScratch& a, int n);
     bool stepOverRun(const RunInput& input, RunScratch& a, float* out, int n);
     uint64_t renderMovingWave(const int32_t* pitch, uint32_t phase, float* out, int n,
                               uint32_t& steps, uint32_t& last, int& moves) const;
