@@ -55,7 +55,7 @@ void CFilterBw24db::setRate(float sampleRate) {
     piOverRate = rate->pi / sampleRate;
     minCutoff = sampleRate * kMinCutoffRatio;
     maxCutoff = sampleRate * kMaxCutoffRatio;
-    derivedCutoff = -1.0f;
+    derivedFrom.clear();
 }
 
 void CFilterBw24db::setCutoff(float cutoff, float resonance) {
@@ -66,10 +66,8 @@ void CFilterBw24db::setCutoff(float cutoff, float resonance) {
     const float r = clampToRange(resonance, 0.0f, 1.0f);
     // The same cutoff and resonance give the same coefficients (a held note's every update), so
     // they stay; but a limited state carries its ringing at every update, moved or not.
-    if (c == derivedCutoff && r == derivedResonance && !limited)
+    if (derivedFrom.same({c, r}) && !limited)
         return;
-    derivedCutoff = c;
-    derivedResonance = r;
     // Prewarped analog frequency 2 rate tan(pi c / rate).
     const float wa = filter_common::roundedTan(piOverRate * c) * twoRate;
     const float g = kResonanceDivisor * r + 1.0f;

@@ -55,7 +55,5 @@ private:
     float minCutoff = 0.0f;
     float maxCutoff = 0.0f;
     bool limited = false; // the output has been past its bound since the last reset
-    // The clamped cutoff and resonance the coefficients were last derived from; -1: none yet.
-    float derivedCutoff = -1.0f;
-    float derivedResonance = -1.0f;
+    filter_common::CDerivedFrom<2> derivedFrom; // the clamped cutoff and resonance
 };
