@@ -48,14 +48,13 @@ constexpr FilterMode filterModeFromIndex(int32_t index) {
     return static_cast<FilterMode>(index < 0 ? 0 : (index >= kNumFilterModes ? 3 : index));
 }
 
-// On 32-bit x86 the one loop's oscillator lanes, mixer and output do not fit beside x0x's chain
-// in 8 registers and spill; its passes are quicker there.
+// Whether the one loop's oscillator lanes, mixer and output fit in the vector registers beside a
+// short chain. Not on 32-bit x86, whose 8 registers they overflow: x0x's passes are quicker
+// there, and Dirty and Ch12db take the long chains' form of the loop.
 #if defined(__i386__)
-inline constexpr bool kX0xChainBound = false;
-inline constexpr bool kInterleavesShortChains = false;
+inline constexpr bool kShortChainLoopFits = false;
 #else
-inline constexpr bool kX0xChainBound = true;
-inline constexpr bool kInterleavesShortChains = true;
+inline constexpr bool kShortChainLoopFits = true;
 #endif
 
 class CFilterBank {
@@ -91,20 +90,20 @@ public:
     // Units whose recursion is a serial chain of dependent steps with throughput to spare beside
     // it (x0x: a short chain of few operations): a loop that does more per sample than the unit
     // runs the rest in the chain's shadow. Bw24db's step is too many operations for that, and
-    // its work is quicker in passes of its own; so is x0x's on 32-bit x86 (kX0xChainBound).
+    // its work is quicker in passes of its own; so is x0x's on 32-bit x86 (kShortChainLoopFits).
     template <typename Unit>
     static constexpr bool kChainBound = std::is_same_v<Unit, CFilterDirty> ||
                                         std::is_same_v<Unit, CFilterMoog> ||
                                         std::is_same_v<Unit, CFilterMoog2> ||
                                         std::is_same_v<Unit, CFilterCh12db> ||
                                         std::is_same_v<Unit, CFilter8580> ||
-                                        (kX0xChainBound && std::is_same_v<Unit, CFilterX0x>);
+                                        (kShortChainLoopFits && std::is_same_v<Unit, CFilterX0x>);
 
     // Of those, the units whose chain is short (a few ns a sample): such a loop runs the next
     // samples' oscillators between the unit's steps, so that the out-of-order window holds both.
-    // Not on 32-bit x86 (kInterleavesShortChains), whose 8 registers that loop overflows.
+    // Not on 32-bit x86 (kShortChainLoopFits), whose 8 registers that loop overflows.
     template <typename Unit>
-    static constexpr bool kShortChain = kInterleavesShortChains &&
+    static constexpr bool kShortChain = kShortChainLoopFits &&
                                         (std::is_same_v<Unit, CFilterDirty> ||
                                          std::is_same_v<Unit, CFilterCh12db> ||
                                          std::is_same_v<Unit, CFilterX0x>);
