@@ -75,6 +75,18 @@ public:
             unit.setCutoff(cutoff, resonance);
     }
 
+    // True where setUnitCutoff with these inputs would leave the unit as it is (its kept
+    // coefficients), now and after any run of its steps over the mixer's samples; false for the
+    // units that do not tell.
+    template <typename Unit>
+    static bool keepsUnitCoefficients(const Unit& unit, float cutoff, float resonance,
+                                      float parameter) {
+        if constexpr (requires { unit.keepsCoefficients(cutoff, resonance, parameter); })
+            return unit.keepsCoefficients(cutoff, resonance, parameter);
+        else
+            return false;
+    }
+
     // Calls action with the unit of type, or with a unit that passes the signal through for
     // None: for a loop that runs the selected unit over many samples, compiled once per type.
     template <typename Action>

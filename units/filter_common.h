@@ -18,10 +18,14 @@ template <int kCount> class CDerivedFrom {
 public:
     // True when inputs are those of the last derivation; else notes them as the next one's.
     bool same(const float (&inputs)[kCount]) {
-        const bool equal = valid && std::memcmp(inputs, last, sizeof last) == 0;
+        const bool equal = matches(inputs);
         std::memcpy(last, inputs, sizeof last);
         valid = true;
         return equal;
+    }
+    // True when inputs are those of the last derivation, noting nothing.
+    bool matches(const float (&inputs)[kCount]) const {
+        return valid && std::memcmp(inputs, last, sizeof last) == 0;
     }
     void clear() { valid = false; }
 

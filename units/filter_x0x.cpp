@@ -21,13 +21,15 @@ void CFilterX0x::setCutoff(float newCutoff, float resonance, float param) {
     if (!filter_common::allFinite(y1, y2)) {
         reset();
     }
-    const float c = clampToRange(newCutoff, 0.0f, rate->nyquist);
-    const float r = clampToRange(resonance, 0.0f, 1.0f);
-    const float m = clampToRange(param, -1.0f, 1.0f);
+    float inputs[3];
+    clampInputs(newCutoff, resonance, param, inputs);
+    const float c = inputs[0];
+    const float r = inputs[1];
+    const float m = inputs[2];
     cutoff = c;
     // The same inputs give the same coefficients, and then a limited state's ringing hold
     // leaves it as it is (c2 does not fall).
-    if (derivedFrom.same({c, r, m}))
+    if (derivedFrom.same(inputs))
         return;
     if (r != lastResonance) {
         lastResonance = r;

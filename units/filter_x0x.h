@@ -11,6 +11,16 @@ public:
     explicit CFilterX0x(const SynthRate* rate);
 
     void setCutoff(float cutoff, float resonance, float param);
+    // True where setCutoff with these inputs would change nothing: they clamp to the inputs the
+    // coefficients came from, and the state is finite (else setCutoff resets it). Then it stays
+    // true over any steps of inputs within the mixer's +-2 until the next setCutoff: the output's
+    // bound holds y1 and y2 within kOutputLimit (the ringing hold moves y2 between the two), so a
+    // step cannot overflow and the state stays finite.
+    bool keepsCoefficients(float newCutoff, float resonance, float param) const {
+        float inputs[3];
+        clampInputs(newCutoff, resonance, param, inputs);
+        return filter_common::allFinite(y1, y2) && derivedFrom.matches(inputs);
+    }
     void setRate(float) { derivedFrom.clear(); } // the coefficients read the voice's rate
     void reset();
 
@@ -32,6 +42,13 @@ public:
     }
 
 private:
+    // The cutoff, resonance and filter parameter clamped to their ranges.
+    void clampInputs(float newCutoff, float resonance, float param, float (&inputs)[3]) const {
+        inputs[0] = clampToRange(newCutoff, 0.0f, rate->nyquist);
+        inputs[1] = clampToRange(resonance, 0.0f, 1.0f);
+        inputs[2] = clampToRange(param, -1.0f, 1.0f);
+    }
+
     const SynthRate* rate;
     float cutoff = 0.0f;
     float lastResonance = 1.0f;

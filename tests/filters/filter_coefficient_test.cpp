@@ -323,6 +323,44 @@ TEST(FilterKeptCoefficientsTest, X0xDerivesItsCoefficientsAgainAfterAResetCleare
     expectSameImpulseResponse(reset, fresh);
 }
 
+// keepsCoefficients lets a loop run past updates: it must be true exactly where setCutoff would
+// change nothing, and stay so over steps at the mixer's bound with full resonance.
+TEST(FilterKeptCoefficientsTest, X0xKeepsItsCoefficientsExactlyWhereAnUpdateChangesNothing) {
+    SynthRate rate = makeSynthRate(44100.0f);
+    struct Case {
+        const char* what;
+        void (*after)(CFilterX0x&);
+        float cutoff, resonance, param;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"the same inputs", [](CFilterX0x&) {}, 800.0f, 1.0f, 0.2f, true},
+        {"inputs that clamp to them", [](CFilterX0x&) {}, 800.0f, 1.5f, 0.2f, true},
+        {"another cutoff", [](CFilterX0x&) {}, 801.0f, 1.0f, 0.2f, false},
+        {"another parameter", [](CFilterX0x&) {}, 800.0f, 1.0f, -0.2f, false},
+        {"a reset", [](CFilterX0x& f) { f.reset(); }, 800.0f, 1.0f, 0.2f, false},
+        {"a rate change", [](CFilterX0x& f) { f.setRate(44100.0f); }, 800.0f, 1.0f, 0.2f, false},
+        {"steps at the mixer's bound",
+         [](CFilterX0x& f) {
+             for (int i = 0; i < 100000; ++i)
+                 f.process((i / 27) % 2 == 0 ? 2.0f : -2.0f);
+         },
+         800.0f, 1.0f, 0.2f, true},
+    };
+    for (const Case& c : cases) {
+        CFilterX0x unit(&rate);
+        unit.setCutoff(800.0f, 1.0f, 0.2f);
+        c.after(unit);
+        EXPECT_EQ(unit.keepsCoefficients(c.cutoff, c.resonance, c.param), c.keeps) << c.what;
+        CFilterX0x updated = unit;
+        updated.setCutoff(c.cutoff, c.resonance, c.param);
+        if (c.keeps) {
+            EXPECT_EQ(updated.getC0(), unit.getC0()) << c.what;
+            expectSameImpulseResponse(updated, unit);
+        }
+    }
+}
+
 TEST(FilterModeTest, DirtyClampsItsModeAndTheOthersStoreItUnchanged) {
     SynthRate rate = makeSynthRate(44100.0f);
     CFilterDirty dirty(&rate);
