@@ -116,6 +116,20 @@ TAVORN_WIDE_VECTORS void lastTwoStages(double* __restrict xr, double* __restrict
     }
 }
 
+// A raw sample pair normalised: the saw divided by sawScale, the parabola by parabolaHalf, less 1.
+inline void putScaled(float sawSample, float parabolaSample, float sawScale, float parabolaHalf,
+                      float& saw, float& parabola) {
+    saw = sawSample / sawScale;
+    const float ratio = parabolaSample / parabolaHalf;
+    parabola = ratio - 1.0f;
+}
+
+TAVORN_WIDE_VECTORS void scaleTables(float sawScale, float parabolaHalf, float* __restrict saw,
+                                     float* __restrict parabola) {
+    for (int k = 0; k < CBandLimitedSynthesis::kSize; ++k)
+        putScaled(saw[k], parabola[k], sawScale, parabolaHalf, saw[k], parabola[k]);
+}
+
 // Output samples k and k + kHalf of the full-size signal from the half-size transform Z at k
 // and at its mirror kHalf - k (Z[0] pairs with itself): even part E = (Z[k] + conj Z[mirror])
 // / 2, odd part O = (Z[k] - conj Z[mirror]) / 2i, out = E +- O e^(+2 pi i k / kSize). The saw is
@@ -131,9 +145,7 @@ TAVORN_WIDE_VECTORS void separateHalves(const double* __restrict re, const doubl
         const float sawSample = static_cast<float>(sawValue);
         const float parabolaSample = static_cast<float>(parabolaBase + parabolaValue);
         if constexpr (kScaled) {
-            saw[k] = sawSample / sawScale;
-            const float ratio = parabolaSample / parabolaHalf;
-            parabola[k] = ratio - 1.0f;
+            putScaled(sawSample, parabolaSample, sawScale, parabolaHalf, saw[k], parabola[k]);
         } else {
             saw[k] = sawSample;
             parabola[k] = parabolaSample;
@@ -195,6 +207,10 @@ void CBandLimitedSynthesis::synthesizeScaled(int count, float sawScale, float pa
     transform(count);
     separateHalves<true>(outRe.data(), outIm.data(), unpackRe.data(), unpackIm.data(),
                          parabolaBase(), sawScale, parabolaHalf, saw, parabola);
+}
+
+void CBandLimitedSynthesis::scale(float sawScale, float parabolaHalf, float* saw, float* parabola) {
+    scaleTables(sawScale, parabolaHalf, saw, parabola);
 }
 
 double CBandLimitedSynthesis::parabolaBase() {

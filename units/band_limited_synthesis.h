@@ -18,6 +18,9 @@ public:
     // parabolaHalf, less 1 (the float steps of doing so after synthesize).
     void synthesizeScaled(int count, float sawScale, float parabolaHalf, float* saw,
                           float* parabola);
+    // Normalises in place the kSize samples of each that synthesize wrote, as synthesizeScaled
+    // writes them.
+    static void scale(float sawScale, float parabolaHalf, float* saw, float* parabola);
 
 private:
     static constexpr int kHalf = kSize / 2;

@@ -88,6 +88,8 @@ void buildPitchTables(SynthTables& set) {
     }
 }
 
+static_assert(SynthTables::kWaveSize == CBandLimitedSynthesis::kSize);
+
 // One wavetable pair per run of semitones with the same harmonic count below Nyquist; the
 // band key map sends every half-hertz key to the pair built for the next semitone up.
 void buildWavetables(SynthTables& set) {
@@ -118,11 +120,7 @@ void buildWavetables(SynthTables& set) {
             }
             sawScale = sawPeak > 0.0f ? sawPeak : 1.0f;
             parabolaHalf = parabolaPeak > 0.0f ? parabolaPeak * 0.5f : 1.0f;
-            for (int k = 0; k < SynthTables::kWaveSize; ++k) {
-                saw[k] = saw[k] / sawScale;
-                const float ratio = parabola[k] / parabolaHalf;
-                parabola[k] = ratio - 1.0f;
-            }
+            CBandLimitedSynthesis::scale(sawScale, parabolaHalf, saw, parabola);
         } else {
             synthesis.synthesizeScaled(harmonics, sawScale, parabolaHalf, saw, parabola);
         }
