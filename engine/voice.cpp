@@ -184,8 +184,14 @@ namespace {
 // the binary loads, unless they are short (held stretches between restarts), where the wider
 // groups' set-up and last samples cost more than they gain; the long chains' loop hides four
 // lanes' work under their steps.
+// So do, where the short chains' loop does not fit (32-bit x86), the runs of a pulse that reads
+// every sample's width: there the long chains' loop spills in four lanes, and eight lanes take
+// fewer registers per sample.
 const bool steadyRunsInEightLanes = cpuRunsLanes(8);
 constexpr int kShortestEightLaneRun = 64;
+template <typename Filter, bool kTakesWidths>
+constexpr bool kSteadyRunInEightLanes = CFilterBank::kShortChain<Filter> ||
+                                        (kTakesWidths && !kShortChainLoopFits);
 
 // The oscillators' steady lanes, the mixer, the filter and the output stage of n samples that
 // are one steady stretch (COscillator::steadyStretch), in one loop, replacing the host's samples
@@ -207,7 +213,7 @@ renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscilla
         envelopeHeld};
     bool rendered = false;
 #ifdef TAVORN_EIGHT_LANES
-    if constexpr (CFilterBank::kShortChain<Filter>) {
+    if constexpr (kSteadyRunInEightLanes<Filter, kTakesWidths>) {
         if (steadyRunsInEightLanes && n >= kShortestEightLaneRun)
             rendered = eight_lanes::renderSteadyFused<kTakesWidths>(oscillators, noise, run, unit,
                                                                     left, right, n);
