@@ -247,6 +247,34 @@ renderSteadyFusedOverNoise(bool replacing, COscillator (&oscillators)[CVoice::kN
                              volume, panning, left, right, n, noise, {}, envelopeHeld);
 }
 
+// A steady run whose followers restart within it: renderSteadyFused over each stretch through a
+// restart (the first of them first long, then COscillator::steadyStretch), each taking the run's
+// updates that fall in it, with room for the runs of noise oscillators where there are any.
+// Every stretch has lanes: its oscillators have closed forms.
+template <typename Filter>
+void renderSteadyFusedBetweenRestarts(bool replacing,
+                                      COscillator (&oscillators)[CVoice::kNumOscillators],
+                                      const bool (&ring)[3], const float (&oscVolume)[3],
+                                      Filter& unit, const float* envelope, bool envelopeHeld,
+                                      const CVoice::FilterUpdates& updates, float volume,
+                                      float panning, float* left, float* right, int n, int first,
+                                      bool noise) {
+    for (int done = 0, stretch = first; done < n;) {
+        const CVoice::FilterUpdates within = updates.within(done, done + stretch);
+        const float* const from = envelopeHeld ? envelope : envelope + done;
+        if (noise)
+            renderSteadyFusedOverNoise(replacing, oscillators, ring, oscVolume, unit, from, within,
+                                       volume, panning, left + done, right + done, stretch,
+                                       envelopeHeld);
+        else
+            renderSteadyFused(replacing, oscillators, ring, oscVolume, unit, from, within, volume,
+                              panning, left + done, right + done, stretch, nullptr, {},
+                              envelopeHeld);
+        done += stretch;
+        stretch = COscillator::steadyStretch(oscillators, CVoice::kNumOscillators, n - done);
+    }
+}
+
 // What a changing run hands its one loop: the oscillators' samples and every sample's levels.
 struct ChangingRunSamples {
     const float* osc[CVoice::kNumOscillators];
@@ -560,10 +588,8 @@ inline void CVoice::setOscillatorPitch(int j, int64_t cents) {
         oscillator.setPitch(pitch);
 }
 
-// Glide and an oscillator following its link move something every sample (as modulation does).
-inline bool CVoice::changesEverySample() const {
-    if (glide.active())
-        return true;
+// Hard sync: an oscillator follows its link, restarting with its master's wraps.
+inline bool CVoice::syncs() const {
     for (const COscillator& oscillator : oscillators)
         if (oscillator.followsLink())
             return true;
@@ -702,8 +728,8 @@ template <int kLength, int kCapacity>
     if (envelopeHeld)
         std::fill(envelope + 1, envelope + run, envelope[0]);
     float out[kNumOscillators][kCapacity];
-    for (int j = 0; j < kNumOscillators; ++j)
-        oscillators[j].renderBlock(out[j], run);
+    float* const outs[kNumOscillators] = {out[0], out[1], out[2]};
+    COscillator::renderHeldGroup(oscillators, kNumOscillators, outs, run);
 
     const FilterlessRun through = {
         {out[0], out[1], out[2]}, s.ring, w.oscVolume, envelope, w.volume, w.panning};
@@ -762,8 +788,16 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
                        oscillators[2].getWave() == COscillator::kNoise;
     filters.withUnit(type, [&](auto& unit) {
         if constexpr (CFilterBank::kChainBound<std::remove_reference_t<decltype(unit)>>) {
-            if (COscillator::steadyStretch(oscillators, kNumOscillators, run) < run)
+            const int stretch = COscillator::steadyStretch(oscillators, kNumOscillators, run);
+            if (stretch == 0)
                 return;
+            if (stretch < run) {
+                renderSteadyFusedBetweenRestarts(replacing, oscillators, s.ring, w.oscVolume, unit,
+                                                 envelope, envelopeHeld, updates, w.volume,
+                                                 w.panning, left, right, run, stretch, noise);
+                rendered = true;
+                return;
+            }
             if (noise)
                 rendered = renderSteadyFusedOverNoise(replacing, oscillators, s.ring, w.oscVolume,
                                                       unit, envelope, updates, w.volume, w.panning,
@@ -1148,13 +1182,15 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     plan.coefficientsDue = filterUpdates.updateDue();
     const CModulationMatrix matrix(s.mod);
     plan.modulated = matrix.active();
-    const bool everySample = changesEverySample();
+    // Glide moves the pitches every sample, as slots whose sources move do; hard sync at held
+    // pitches only restarts the followers, which the steady runs take in stretches.
+    const bool glides = glide.active();
     // Slots that move only the filter coefficients, or whose sources hold, leave every sample of
     // the run the first one's values but for the coefficients.
     const bool slotsSteady =
         !plan.modulated || matrix.actsOnlyOnFilterCoefficientsBut(heldSources());
-    const bool changes = !slotsSteady || everySample;
-    plan.steadyOscillators = !everySample && matrix.leavesOscillatorsAlone();
+    const bool changes = !slotsSteady || glides;
+    plan.steadyOscillators = !glides && !syncs() && matrix.leavesOscillatorsAlone();
     plan.levelsSteady = matrix.leavesLevelsAlone();
     plan.arpeggiates = CArpeggiator::plays(s.arpMode);
     ModWorkingValues w;
@@ -1164,7 +1200,7 @@ int CVoice::renderNextRun(const EngineSettings& s, float* left, float* right, in
     // one whose slots move only the filter coefficients, goes on past the updates (at the
     // engine's longest run), taking them as it reaches them; so does a changing run whose
     // oscillators may hold their pitches for stretches of the filter's one loop.
-    const bool steady = !everySample && longestRun == kLongestRun && slotsSteady;
+    const bool steady = !glides && longestRun == kLongestRun && slotsSteady;
     if (steady ||
         (changes && longestRun == kLongestRun && changingRunPassesUpdates(s, matrix, plan)))
         run = n < kLongestSteadyRun ? n : kLongestSteadyRun;

@@ -174,7 +174,7 @@ private:
     void modulate(const EngineSettings& s, ModWorkingValues& w);
     void updateFilter(FilterType type, float cutoff, float resonance, float filterParam);
     void setOscillatorPitch(int j, int64_t cents);
-    bool changesEverySample() const;
+    bool syncs() const;
     uint32_t heldSources() const; // as bits of modulationBit(source)
     void skipSources(int n);
 

@@ -369,9 +369,22 @@ void COscillator::renderHeldGroup(COscillator* group, int count, float* const* o
             group[j].renderBlock(out[j], n);
         return;
     }
-    for (int k = 0; k < n; ++k)
-        for (int j = 0; j < count; ++j)
-            out[j][k] = group[j].render();
+    if (steadyStretch(group, count, n) == 0) {
+        for (int k = 0; k < n; ++k)
+            for (int j = 0; j < count; ++j)
+                out[j][k] = group[j].render();
+        return;
+    }
+    // Every follower has a steady master: the followers' stretches between their restarts
+    // first, while their masters' state is that of the start, then the others in one go each.
+    for (int j = 0; j < count; ++j) {
+        const int m = masterIn(group, count, j);
+        if (m >= 0)
+            group[j].followSteadyMaster(group[m], m < j, out[j], n);
+    }
+    for (int j = 0; j < count; ++j)
+        if (!group[j].followsLink())
+            group[j].renderBlock(out[j], n);
 }
 
 void COscillator::finishSteadyStretch(COscillator* group, int count, int n) {

@@ -297,6 +297,39 @@ const VoiceCase kVoices[] = {
          s.live().filterParam = 0.4f;
          s.live().resonance = 0.5f;
      }},
+    {"SyncHeldPitchesMoogWithManyRestarts", 44100.0f,
+     [](CSynthHarness& s) {
+         // Steady runs past the updates, split where the follower restarts (a high master:
+         // several restarts a run), each stretch with the updates that fall in it.
+         setWaves(s.live(), COscillator::kSaw, COscillator::kPulse, COscillator::kTri);
+         s.live().sync[1] = true;
+         s.live().osc[0].coarse = 24;
+         s.live().osc[1].coarse = 31;
+         s.live().filterType = 2;
+         s.live().resonance = 0.5f;
+         s.live().modEnvelope = {0.0f, 0.0f, 0.01f, 0.5f, 0.0f};
+         s.live().mod[0] = {3, 9, 40.0f, 2.0f};  // MEnv -> Pitch 2, held once it sustains
+         s.live().mod[1] = {4, 2, 60.0f, 30.0f}; // LFO -> Cutoff: every update its own
+         s.live().lfoSpeed = 6.0f;
+     }},
+    {"SyncHeldPitchesBw24dbFollowerFirst", 44100.0f,
+     [](CSynthHarness& s) {
+         // The filter's passes: the follower renders before its master in each sample.
+         setWaves(s.live(), COscillator::kSaw, COscillator::kPulse, COscillator::kTri);
+         s.live().sync[0] = true;
+         s.live().osc[0].coarse = 12;
+         s.live().osc[2].coarse = -5;
+         s.live().filterType = 7;
+         s.live().resonance = 0.6f;
+     }},
+    {"SyncHeldPitchesNoFilter", 48000.0f,
+     [](CSynthHarness& s) {
+         setWaves(s.live(), COscillator::kTri, COscillator::kSaw, COscillator::kPulse);
+         s.live().sync[2] = true;
+         s.live().osc[1].coarse = 20;
+         s.live().osc[2].coarse = 27;
+         s.live().panning = 0.3f;
+     }},
     {"SyncWithASeldomMovingPitchMoog2", 44100.0f,
      [](CSynthHarness& s) {
          // The follower and its master hold their pitches: the held stretches split where the
