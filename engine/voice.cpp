@@ -1014,8 +1014,7 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
     // The first oscillator before j with j's tuning and pitch steps over the run, or -1.
     auto samePitchesBefore = [&](int j) {
         for (int i = 0; i < j; ++i)
-            if (bases[i] == bases[j] &&
-                std::memcmp(steps[i], steps[j], sizeof steps[i][0] * static_cast<size_t>(run)) == 0)
+            if (bases[i] == bases[j] && sameValues(steps[i], steps[j], run))
                 return i;
         return -1;
     };

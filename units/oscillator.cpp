@@ -900,12 +900,17 @@ void COscillator::renderOverRun(const RunInput& input, const RunScratch& a, floa
         setPulseWidth(input.pulseWidth[n - 1]);
 }
 
-bool sameThroughout(const int32_t* values, int n) {
-    const __m128i first = _mm_set1_epi32(values[0]);
+namespace {
+// True when values[k] equals other[0] (kOneValue) or other[k] for every k below n.
+template <bool kOneValue> bool sameAs(const int32_t* values, const int32_t* other, int n) {
+    const __m128i first = _mm_set1_epi32(other[0]);
     auto differs = [&](int k) {
-        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)), first);
+        const __m128i reference =
+            kOneValue ? first : _mm_loadu_si128(reinterpret_cast<const __m128i*>(other + k));
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)),
+                             reference);
     };
-    // Sixteen values at a time, their differences from the first or'ed: one test per sixteen.
+    // Sixteen values at a time, their differences or'ed: one test per sixteen.
     int k = 0;
     for (; k + 16 <= n; k += 16) {
         const __m128i any = _mm_or_si128(_mm_or_si128(differs(k), differs(k + 4)),
@@ -914,9 +919,18 @@ bool sameThroughout(const int32_t* values, int n) {
             return false;
     }
     for (; k < n; ++k)
-        if (values[k] != values[0])
+        if (values[k] != other[kOneValue ? 0 : k])
             return false;
     return true;
+}
+} // namespace
+
+bool sameThroughout(const int32_t* values, int n) {
+    return sameAs<true>(values, values, n);
+}
+
+bool sameValuesInLanes(const int32_t* a, const int32_t* b, int n) {
+    return sameAs<false>(a, b, n);
 }
 
 void COscillator::renderGroup(COscillator* group, int count, const RunInput* input,

@@ -3,7 +3,9 @@
 // Hard sync restarts the phase when the linked oscillator's phase wraps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "units/noise_register.h"
 #include "units/synth_tables.h"
@@ -169,6 +171,16 @@ private:
 
 // True when all n (at least 1) values equal the first.
 bool sameThroughout(const int32_t* values, int n);
+// True when a[k] == b[k] for every k below n, sixteen values a test.
+bool sameValuesInLanes(const int32_t* a, const int32_t* b, int n);
+// The same test: glibc's memcmp is wider, while wine's msvcrt compares eight bytes a step.
+inline bool sameValues(const int32_t* a, const int32_t* b, int n) {
+#if defined(_WIN32)
+    return sameValuesInLanes(a, b, n);
+#else
+    return std::memcmp(a, b, sizeof *a * static_cast<size_t>(n)) == 0;
+#endif
+}
 
 // The four interpolated waves at table step i, fraction u: linear interpolation between step i
 // and the next, weighted by the fraction.

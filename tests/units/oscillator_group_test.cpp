@@ -565,16 +565,26 @@ TEST(OscillatorSteadyStretches, NoneWithoutAClosedForm) {
     }
 }
 
-// sameThroughout finds one differing value wherever it stands, in runs of every length the
-// groups take, and the sign bit or a low bit alone.
+// sameThroughout, sameValues and sameValuesInLanes find one differing value wherever it stands,
+// in runs of every length the groups take, and the sign bit or a low bit alone.
 TEST(SameThroughout, FindsADifferenceAtEveryPlace) {
     for (int n = 1; n <= COscillator::kMaxRun; ++n) {
         std::vector<int32_t> values(n, 7200);
+        const std::vector<int32_t> reference(n, 7200);
         ASSERT_TRUE(sameThroughout(values.data(), n)) << n;
-        for (int at = n > 1 ? 0 : 1; at < n; ++at) {
+        ASSERT_TRUE(sameValues(values.data(), reference.data(), n)) << n;
+        ASSERT_TRUE(sameValuesInLanes(values.data(), reference.data(), n)) << n;
+        for (int at = 0; at < n; ++at) {
             for (const int32_t other : {7201, 7200 | INT32_MIN}) {
                 values[at] = other;
-                ASSERT_FALSE(sameThroughout(values.data(), n)) << n << " at " << at;
+                if (n > 1) {
+                    ASSERT_FALSE(sameThroughout(values.data(), n)) << n << " at " << at;
+                }
+                ASSERT_FALSE(sameValues(values.data(), reference.data(), n)) << n << " at " << at;
+                ASSERT_FALSE(sameValuesInLanes(values.data(), reference.data(), n))
+                    << n << " at " << at;
+                ASSERT_FALSE(sameValuesInLanes(reference.data(), values.data(), n))
+                    << n << " at " << at;
                 values[at] = 7200;
             }
         }
