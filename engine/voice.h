@@ -155,7 +155,9 @@ private:
     void startWorkingValues(const EngineSettings& s, ModWorkingValues& w) const;
     // True when the slots' pitch and pulse-width steps fit the run's 32-bit arrays.
     bool stepsFitRunArrays(const CModulationMatrix& matrix) const;
-    using RunValues = ModRunValues<kLongestSteadyRun>;
+    // Eight samples more than the longest run: the arrays lie 2 KiB and 32 bytes apart, never a
+    // multiple of 4 KiB, at which a load from one waits on the stores to another.
+    using RunValues = ModRunValues<kLongestSteadyRun + 8>;
     // The working values of every sample of a run before modulation but for the levels; cutoff
     // the first's.
     void startRunValues(const EngineSettings& s, RunValues& r, int run, float cutoff) const;

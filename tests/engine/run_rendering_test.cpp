@@ -399,6 +399,29 @@ const VoiceCase kVoices[] = {
          s.live().filterMode = 3;
          s.announce(SettingsChange::kFilterMode);
      }},
+    {"SilentRingModulatorMoog2", 44100.0f,
+     [](CSynthHarness& s) {
+         // Oscillator 1 at volume 0 still modulates oscillator 0 through the ring; oscillator 2
+         // at volume 0 is heard by nobody. Both stay silent under a slow pitch slot too.
+         setWaves(s.live(), COscillator::kSaw, COscillator::kPulse, COscillator::kTri);
+         s.live().ring[0] = true;
+         s.live().osc[1].volume = 0.0f;
+         s.live().osc[2].volume = 0.0f;
+         s.live().filterType = 3;
+         s.live().mod[0] = {4, 4, 10.0f, 1.0f}; // LFO -> Pitch
+         s.live().lfoSpeed = 2.0f;
+     }},
+    {"FastPitchAndWidthLfoMoog", 48000.0f,
+     [](CSynthHarness& s) {
+         // Pitches that change every few samples: a run past the filter updates keeps its
+         // arrays, taking each update between its parts.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kSaw, COscillator::kSine);
+         s.live().filterType = 2;
+         s.live().resonance = 0.6f;
+         s.live().mod[0] = {4, 4, 100.0f, 10.0f};  // LFO -> Pitch
+         s.live().mod[1] = {4, 11, -60.0f, 20.0f}; // LFO -> PW 1
+         s.live().lfoSpeed = 25.0f;
+     }},
     {"OneSampleArpeggioFastLfoBw24db", 44100.0f,
      [](CSynthHarness& s) {
          s.live().arpMode = 2;
