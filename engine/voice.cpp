@@ -152,6 +152,13 @@ template <typename Filter>
     return filter;
 }
 
+// Every sample's levels of a changing run, from the run's arrays.
+struct MovingLevels {
+    const float* oscVolume[CVoice::kNumOscillators];
+    const float* volume;
+    const float* panning; // right share
+};
+
 // What a steady run's one loop takes besides the oscillators' lanes and the filter.
 struct SteadyFusedRun {
     const bool* ring;       // [3]: oscillator j ring-modulated by the next one
@@ -163,6 +170,7 @@ struct SteadyFusedRun {
     bool replacing;
     const int32_t* widths[3] = {}; // unless null, every sample's width of pulse j (its lanes')
     bool envelopeHeld = false; // every sample's envelope is envelope[0] (the lanes' group there)
+    MovingLevels levels = {};  // where the loop takes them: every sample's levels, for the above
 };
 
 // The samples a held envelope's array holds (SteadyFusedRun::envelopeHeld): the widest lanes.
@@ -198,33 +206,34 @@ constexpr bool kSteadyRunInEightLanes = CFilterBank::kShortChain<Filter> ||
 // or added to them, and the oscillators moved on after them; false, with nothing rendered, where
 // an oscillator's lanes cannot start. A noise oscillator j has one where noise is not null: its
 // run goes to noise[j]. With kTakesWidths, a pulse takes every sample's width from widths[j]
-// where that is not null.
-template <bool kTakesWidths = false, typename Filter>
+// where that is not null; with kTakesLevels, every sample's levels come from levels instead of
+// oscVolume, volume and panning.
+template <bool kTakesWidths = false, bool kTakesLevels = false, typename Filter>
 [[gnu::always_inline]] inline bool
 renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscillators],
                   const bool (&ring)[3], const float (&oscVolume)[3], Filter& unit,
                   const float* envelope, const CVoice::FilterUpdates& updates, float volume,
                   float panning, float* left, float* right, int n, NoiseRoom* noise = nullptr,
                   const int32_t* const (&widths)[CVoice::kNumOscillators] = {},
-                  bool envelopeHeld = false) {
+                  bool envelopeHeld = false, const MovingLevels& levels = {}) {
     const SteadyFusedRun run = {
-        ring,        oscVolume, envelope,  updates,
-        volume,      panning,   replacing, {widths[0], widths[1], widths[2]},
-        envelopeHeld};
+        ring,         oscVolume, envelope,  updates,
+        volume,       panning,   replacing, {widths[0], widths[1], widths[2]},
+        envelopeHeld, levels};
     bool rendered = false;
 #ifdef TAVORN_EIGHT_LANES
     if constexpr (kSteadyRunInEightLanes<Filter, kTakesWidths>) {
         if (steadyRunsInEightLanes && n >= kShortestEightLaneRun)
-            rendered = eight_lanes::renderSteadyFused<kTakesWidths>(oscillators, noise, run, unit,
-                                                                    left, right, n);
+            rendered = eight_lanes::renderSteadyFused<kTakesWidths, kTakesLevels>(
+                oscillators, noise, run, unit, left, right, n);
         else
-            rendered = four_lanes::renderSteadyFused<kTakesWidths>(oscillators, noise, run, unit,
-                                                                   left, right, n);
+            rendered = four_lanes::renderSteadyFused<kTakesWidths, kTakesLevels>(
+                oscillators, noise, run, unit, left, right, n);
     } else
 #endif
     {
-        rendered = four_lanes::renderSteadyFused<kTakesWidths>(oscillators, noise, run, unit, left,
-                                                               right, n);
+        rendered = four_lanes::renderSteadyFused<kTakesWidths, kTakesLevels>(
+            oscillators, noise, run, unit, left, right, n);
     }
     if (!rendered)
         return false;
@@ -235,16 +244,18 @@ renderSteadyFused(bool replacing, COscillator (&oscillators)[CVoice::kNumOscilla
 // renderSteadyFused where an oscillator plays noise, with room for the noise runs. A call of its
 // own: that room on the stack of every steady run moved the loop's locals and slowed the loop by
 // 1 to 2 %.
-template <typename Filter>
+template <bool kTakesWidths = false, bool kTakesLevels = false, typename Filter>
 [[gnu::noinline]] bool
 renderSteadyFusedOverNoise(bool replacing, COscillator (&oscillators)[CVoice::kNumOscillators],
                            const bool (&ring)[3], const float (&oscVolume)[3], Filter& unit,
                            const float* envelope, const CVoice::FilterUpdates& updates,
                            float volume, float panning, float* left, float* right, int n,
-                           bool envelopeHeld) {
+                           const int32_t* const (&widths)[CVoice::kNumOscillators],
+                           bool envelopeHeld, const MovingLevels& levels = {}) {
     NoiseRoom noise[CVoice::kNumOscillators];
-    return renderSteadyFused(replacing, oscillators, ring, oscVolume, unit, envelope, updates,
-                             volume, panning, left, right, n, noise, {}, envelopeHeld);
+    return renderSteadyFused<kTakesWidths, kTakesLevels>(
+        replacing, oscillators, ring, oscVolume, unit, envelope, updates, volume, panning, left,
+        right, n, noise, widths, envelopeHeld, levels);
 }
 
 // A steady run whose followers restart within it: renderSteadyFused over each stretch through a
@@ -264,7 +275,7 @@ void renderSteadyFusedBetweenRestarts(bool replacing,
         const float* const from = envelopeHeld ? envelope : envelope + done;
         if (noise)
             renderSteadyFusedOverNoise(replacing, oscillators, ring, oscVolume, unit, from, within,
-                                       volume, panning, left + done, right + done, stretch,
+                                       volume, panning, left + done, right + done, stretch, {},
                                        envelopeHeld);
         else
             renderSteadyFused(replacing, oscillators, ring, oscVolume, unit, from, within, volume,
@@ -388,7 +399,7 @@ private:
     // sixteen values at a time, their differences from those values or'ed, one test per
     // sixteen, then the four that hold the change.
     static int firstChange(const int32_t* const* arrays, int count, int from, int n) {
-        constexpr int kMaxArrays = 3;
+        constexpr int kMaxArrays = CVoice::kNumOscillators + 1; // the pitches' and glide's
         __m128i held[kMaxArrays];
         for (int t = 0; t < count; ++t)
             held[t] = _mm_set1_epi32(arrays[t][from]);
@@ -588,6 +599,13 @@ inline void CVoice::setOscillatorPitch(int j, int64_t cents) {
         oscillator.setPitch(pitch);
 }
 
+inline bool CVoice::playsNoise() const {
+    for (const COscillator& oscillator : oscillators)
+        if (oscillator.getWave() == COscillator::kNoise)
+            return true;
+    return false;
+}
+
 // Hard sync: an oscillator follows its link, restarting with its master's wraps.
 inline bool CVoice::syncs() const {
     for (const COscillator& oscillator : oscillators)
@@ -783,9 +801,7 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
                              const float* envelope, bool envelopeHeld, const FilterUpdates& updates,
                              float* left, float* right, int run, bool replacing) {
     bool rendered = false;
-    const bool noise = oscillators[0].getWave() == COscillator::kNoise ||
-                       oscillators[1].getWave() == COscillator::kNoise ||
-                       oscillators[2].getWave() == COscillator::kNoise;
+    const bool noise = playsNoise();
     filters.withUnit(type, [&](auto& unit) {
         if constexpr (CFilterBank::kChainBound<std::remove_reference_t<decltype(unit)>>) {
             const int stretch = COscillator::steadyStretch(oscillators, kNumOscillators, run);
@@ -801,7 +817,7 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
             if (noise)
                 rendered = renderSteadyFusedOverNoise(replacing, oscillators, s.ring, w.oscVolume,
                                                       unit, envelope, updates, w.volume, w.panning,
-                                                      left, right, run, envelopeHeld);
+                                                      left, right, run, {}, envelopeHeld);
             else
                 rendered = renderSteadyFused(replacing, oscillators, s.ring, w.oscVolume, unit,
                                              envelope, updates, w.volume, w.panning, left, right,
@@ -853,10 +869,17 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
 
     if (plan.coefficientsDue)
         CFilterBank::setUnitCutoff(filter, r.cutoff, r.resonance, r.filterParam);
+    // A glide's pitch of every sample, before the slots' steps.
+    int32_t glidedPitch[kLongestSteadyRun];
+    const int32_t* glided = nullptr;
+    if (glide.active()) {
+        glide.advanceRun(glidedPitch, run);
+        glided = glidedPitch;
+    }
     if constexpr (CFilterBank::kChainBound<Filter>) {
-        if (!plan.steadyOscillators && plan.levelsSteady && !glide.active() &&
-            renderHeldStretches(s, r, tuning, filter, envelope, envelopeHeld, updates, left, right,
-                                run, replacing))
+        if (!plan.steadyOscillators &&
+            renderHeldStretches(s, r, !plan.levelsSteady, glided, tuning, filter, envelope,
+                                envelopeHeld, updates, left, right, run, replacing))
             return;
     }
     if (envelopeHeld)
@@ -877,7 +900,8 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
             for (int j = 0; j < kNumOscillators; ++j)
                 oscillators[j].renderBlock(out[j], n);
         } else {
-            renderChangingOscillators(s, r, tuning, out, from, n);
+            renderChangingOscillators(s, r, glided != nullptr ? glided + from : nullptr, tuning,
+                                      out, from, n);
         }
         const ChangingRunSamples samples = {
             {out[0], out[1], out[2]},
@@ -893,25 +917,27 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
 }
 
 // A changing run whose oscillators hold their pitches for a few stretches (the slots' rounded
-// steps move seldom), with no level moved and no glide: each stretch in the steady run's one
-// loop, the oscillators' lanes in the filter chain's shadow, instead of the oscillators' passes
-// before the loop; hard sync splits a stretch where a follower restarts. A pulse's lanes take
-// every sample's width (another wave's samples do not depend on it). False, with nothing
-// rendered, where the pitches change too often or an oscillator is noise.
+// steps and a slow glide move seldom): each stretch in the steady run's one loop, the
+// oscillators' lanes in the filter chain's shadow, instead of the oscillators' passes before the
+// loop; hard sync splits a stretch where a follower restarts. A pulse's lanes take every sample's
+// width (another wave's samples do not depend on it); where levelsMove, the loop takes every
+// sample's levels from r. glided, unless null, is glide's pitch of every sample. False, with
+// nothing rendered, where the pitches change too often.
 template <typename Filter>
 [[gnu::always_inline]] inline bool
-CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tuning, Filter& filter,
-                            float* envelope, bool envelopeHeld, const FilterUpdates& updates,
-                            float* left, float* right, int run, bool replacing) {
-    // The pitch arrays that can change: the oscillators' with slots of their own, and one of
-    // the others, which hold the same common steps (or none).
+CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, bool levelsMove,
+                            const int32_t* glided, int64_t tuning, Filter& filter, float* envelope,
+                            bool envelopeHeld, const FilterUpdates& updates, float* left,
+                            float* right, int run, bool replacing) {
+    // The pitch arrays that can change: glide's, the oscillators' with slots of their own, and
+    // one of the others, which hold the same common steps (or none).
     const CModulationMatrix matrix(s.mod);
-    const int32_t* arrays[kNumOscillators];
+    const int32_t* arrays[kNumOscillators + 1];
     int count = 0;
+    if (glided != nullptr)
+        arrays[count++] = glided;
     bool commonSteps = false;
     for (int j = 0; j < kNumOscillators; ++j) {
-        if (oscillators[j].getWave() == COscillator::kNoise)
-            return false;
         if (matrix.movesOwnPitchOf(j)) {
             arrays[count++] = r.pitch[j];
         } else if (matrix.movesCommonPitch() && !commonSteps) {
@@ -923,12 +949,14 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
     if (!stretches.find(arrays, count, run))
         return false;
     const float oscVolume[kNumOscillators] = {s.osc[0].volume, s.osc[1].volume, s.osc[2].volume};
+    const bool noise = playsNoise();
     for (int i = 0, from = 0; i < stretches.count(); from = stretches.end(i++)) {
         const int n = stretches.end(i) - from;
         const int32_t* widths[kNumOscillators] = {};
+        const int32_t glidedFrom = glided != nullptr ? glided[from] : glide.pitch();
         for (int j = 0; j < kNumOscillators; ++j) {
-            setOscillatorPitch(j, oscillatorTuning(s.osc[j], tuning) + glide.pitch() +
-                                      r.pitch[j][from]);
+            setOscillatorPitch(j,
+                               oscillatorTuning(s.osc[j], tuning) + glidedFrom + r.pitch[j][from]);
             if (r.pulseWidthSet[j]) {
                 widths[j] = r.pulseWidth[j] + from;
                 oscillators[j].setPulseWidth(widths[j][n - 1]); // where the stretch leaves it
@@ -947,15 +975,32 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
                 widths[0] != nullptr ? widths[0] + done : nullptr,
                 widths[1] != nullptr ? widths[1] + done : nullptr,
                 widths[2] != nullptr ? widths[2] + done : nullptr};
-            const bool rendered =
-                anyWidths
-                    ? renderSteadyFused<true>(replacing, oscillators, s.ring, oscVolume, filter,
-                                              partEnvelope, partUpdates, s.volume, s.panning,
-                                              left + at, right + at, part, nullptr, partWidths,
-                                              envelopeHeld)
-                    : renderSteadyFused(replacing, oscillators, s.ring, oscVolume, filter,
-                                        partEnvelope, partUpdates, s.volume, s.panning, left + at,
-                                        right + at, part, nullptr, {}, envelopeHeld);
+            // Moving levels and noise take the loop with room for noise runs and the test for
+            // widths (a lanes type without the test would be one more loop for few runs).
+            bool rendered = false;
+            if (levelsMove) {
+                const MovingLevels levels = {
+                    {r.oscVolume[0] + at, r.oscVolume[1] + at, r.oscVolume[2] + at},
+                    r.volume + at,
+                    r.panning + at};
+                rendered = renderSteadyFusedOverNoise<true, true>(
+                    replacing, oscillators, s.ring, oscVolume, filter, partEnvelope, partUpdates,
+                    s.volume, s.panning, left + at, right + at, part, partWidths, envelopeHeld,
+                    levels);
+            } else if (noise) {
+                rendered = renderSteadyFusedOverNoise<true>(
+                    replacing, oscillators, s.ring, oscVolume, filter, partEnvelope, partUpdates,
+                    s.volume, s.panning, left + at, right + at, part, partWidths, envelopeHeld);
+            } else if (anyWidths) {
+                rendered = renderSteadyFused<true>(replacing, oscillators, s.ring, oscVolume,
+                                                   filter, partEnvelope, partUpdates, s.volume,
+                                                   s.panning, left + at, right + at, part, nullptr,
+                                                   partWidths, envelopeHeld);
+            } else {
+                rendered = renderSteadyFused(
+                    replacing, oscillators, s.ring, oscVolume, filter, partEnvelope, partUpdates,
+                    s.volume, s.panning, left + at, right + at, part, nullptr, {}, envelopeHeld);
+            }
             if (!rendered)
                 break;
         }
@@ -977,7 +1022,8 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
         } else {
             COscillator::renderHeldGroup(oscillators, kNumOscillators, outs, n - done);
         }
-        fillRunLevels(s, r, at, from + n);
+        if (!levelsMove)
+            fillRunLevels(s, r, at, from + n);
         if (envelopeHeld)
             std::fill(envelope + 1, envelope + run, envelope[0]);
         const ChangingRunSamples samples = {
@@ -995,18 +1041,16 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tunin
 
 // The oscillators over samples from .. from + run - 1 of a run from every sample's glide, tuning
 // and modulated pitch and pulse width, each clamped to what the oscillators take.
-void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues& r, int64_t tuning,
+void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues& r,
+                                       const int32_t* glided, int64_t tuning,
                                        float (&out)[kNumOscillators][kLongestRun], int from,
                                        int run) {
     const int32_t* steps[kNumOscillators] = {r.pitch[0] + from, r.pitch[1] + from,
                                              r.pitch[2] + from};
     const float* oscVolume[kNumOscillators] = {r.oscVolume[0] + from, r.oscVolume[1] + from,
                                                r.oscVolume[2] + from};
-    int32_t glided[kLongestRun];
-    const bool glides = glide.active();
+    const bool glides = glided != nullptr;
     const int32_t held = glide.pitch(); // the pitch without glide
-    if (glides)
-        glide.advanceRun(glided, run);
     int32_t pitch[kNumOscillators][kLongestRun];
     COscillator::RunInput input[kNumOscillators];
     float* outs[kNumOscillators];

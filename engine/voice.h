@@ -166,17 +166,21 @@ private:
     // The sources of every sample of a run and the slots over them, into r.
     void modulateRun(const EngineSettings& s, RunValues& r, int run);
     template <typename Filter>
-    bool renderHeldStretches(const EngineSettings& s, RunValues& r, int64_t tuning, Filter& filter,
-                             float* envelope, bool envelopeHeld, const FilterUpdates& updates,
-                             float* left, float* right, int run, bool replacing);
-    // Samples from .. from + n - 1 of the run (n at most kLongestRun).
-    void renderChangingOscillators(const EngineSettings& s, const RunValues& r, int64_t tuning,
+    bool renderHeldStretches(const EngineSettings& s, RunValues& r, bool levelsMove,
+                             const int32_t* glided, int64_t tuning, Filter& filter, float* envelope,
+                             bool envelopeHeld, const FilterUpdates& updates, float* left,
+                             float* right, int run, bool replacing);
+    // Samples from .. from + n - 1 of the run (n at most kLongestRun); glided, unless null, is
+    // glide's pitch of each of them.
+    void renderChangingOscillators(const EngineSettings& s, const RunValues& r,
+                                   const int32_t* glided, int64_t tuning,
                                    float (&out)[kNumOscillators][kLongestRun], int from, int n);
     void glideAndPitches(const EngineSettings& s, ModWorkingValues& w);
     void modulate(const EngineSettings& s, ModWorkingValues& w);
     void updateFilter(FilterType type, float cutoff, float resonance, float filterParam);
     void setOscillatorPitch(int j, int64_t cents);
     bool syncs() const;
+    bool playsNoise() const;
     uint32_t heldSources() const; // as bits of modulationBit(source)
     void skipSources(int n);
 

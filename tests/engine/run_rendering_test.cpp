@@ -288,6 +288,37 @@ const VoiceCase kVoices[] = {
          s.live().mod[1] = {4, 13, -50.0f, 10.0f}; // LFO -> PW 3
          s.live().lfoSpeed = 5.0f;
      }},
+    {"GlidingNoiseFollowerMoog", 44100.0f,
+     [](CSynthHarness& s) {
+         // A noise follower an octave above its master, both gliding under a slow pitch slot:
+         // held stretches split where glide or the slot moves a pitch and where the noise
+         // restarts; between restarts its register clocks at its own wraps.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kSaw, COscillator::kNoise);
+         s.live().sync[2] = true;
+         s.live().osc[2].coarse = 12;
+         s.live().ring[0] = true;
+         s.live().glideMode = true;
+         s.live().glideSpeed = 0.2f;
+         s.announce(SettingsChange::kGlideTime);
+         s.live().filterType = 2;
+         s.live().resonance = 0.6f;
+         s.live().mod[0] = {4, 4, 12.0f, 1.0f};   // LFO -> Pitch
+         s.live().mod[1] = {1, 11, 30.0f, 10.0f}; // Vel. -> PW 1
+         s.live().lfoSpeed = 3.0f;
+     }},
+    {"MovingLevelsSeldomMovingPitchMoog2", 48000.0f,
+     [](CSynthHarness& s) {
+         // Levels that move every sample in held stretches: the one loop reads each sample's
+         // volumes and panning, the last group's past a stretch from its tail.
+         setWaves(s.live(), COscillator::kSaw, COscillator::kPulse, COscillator::kTri);
+         s.live().ring[1] = true;
+         s.live().filterType = 3;
+         s.live().mod[0] = {4, 4, 12.0f, 1.0f};   // LFO -> Pitch
+         s.live().mod[1] = {5, 6, 90.0f, 40.0f};  // MEnv x LFO -> Vol 2
+         s.live().mod[2] = {4, 1, -60.0f, 30.0f}; // LFO -> Pan.
+         s.live().mod[3] = {3, 0, 50.0f, 20.0f};  // MEnv -> Volume
+         s.live().lfoSpeed = 4.5f;
+     }},
     {"SyncX0x", 44100.0f,
      [](CSynthHarness& s) {
          setWaves(s.live(), COscillator::kSaw, COscillator::kSaw, COscillator::kPulse);
