@@ -454,6 +454,15 @@ bool silentThroughout(const float* volume, int n) {
     return true;
 }
 
+// Whether the mixer takes oscillator j at volume 0 throughout, directly and through the ring of
+// the one before it (silent(i): oscillator i's volume is 0 throughout). Such an oscillator adds
+// exactly nothing to the mix: its samples are finite, so each contribution is a zero, and a sum
+// that starts at +0 is never -0. Zeros in place of its samples add the same.
+template <typename Silent> bool mixerTakesNothingOf(int j, const bool (&ring)[3], Silent silent) {
+    const int before = (j + CVoice::kNumOscillators - 1) % CVoice::kNumOscillators;
+    return silent(j) && (!ring[before] || silent(before));
+}
+
 } // namespace
 
 CVoice::CVoice(const SynthRate* rate)
@@ -746,7 +755,14 @@ template <int kLength, int kCapacity>
     if (envelopeHeld)
         std::fill(envelope + 1, envelope + run, envelope[0]);
     float out[kNumOscillators][kCapacity];
-    float* const outs[kNumOscillators] = {out[0], out[1], out[2]};
+    float* outs[kNumOscillators] = {out[0], out[1], out[2]};
+    // An oscillator the mixer takes nothing of moves on without its samples; zeros stand in.
+    for (int j = 0; j < kNumOscillators; ++j) {
+        if (mixerTakesNothingOf(j, s.ring, [&](int i) { return w.oscVolume[i] == 0.0f; })) {
+            outs[j] = nullptr;
+            std::fill(out[j], out[j] + run, 0.0f);
+        }
+    }
     COscillator::renderHeldGroup(oscillators, kNumOscillators, outs, run);
 
     const FilterlessRun through = {
@@ -1081,13 +1097,10 @@ void CVoice::renderChangingOscillators(const EngineSettings& s, const RunValues&
         input[j] = {pitch[j], r.pulseWidthSet[j] ? r.pulseWidth[j] + from : nullptr};
         outs[j] = out[j];
     }
-    // An oscillator the mixer takes at volume 0 throughout (directly and through the ring)
-    // adds exactly nothing to the mix: its samples are finite, so each contribution is a zero,
-    // and a sum that starts at +0 is never -0. It moves on without its samples.
+    // An oscillator the mixer takes nothing of moves on without its samples.
     for (int j = 0; j < kNumOscillators; ++j) {
-        const int before = (j + kNumOscillators - 1) % kNumOscillators;
-        if (silentThroughout(oscVolume[j], run) &&
-            (!s.ring[before] || silentThroughout(oscVolume[before], run))) {
+        if (mixerTakesNothingOf(j, s.ring,
+                                [&](int i) { return silentThroughout(oscVolume[i], run); })) {
             outs[j] = nullptr;
             for (int k = 0; k < run; ++k)
                 out[j][k] = 0.0f;

@@ -364,15 +364,25 @@ void COscillator::renderHeldGroup(COscillator* group, int count, float* const* o
     bool follows = false;
     for (int j = 0; j < count; ++j)
         follows = follows || group[j].followsLink();
+    // An oscillator without out[j] moves on as its samples would take it.
+    auto renderOrMoveOn = [&](int j) {
+        if (out[j] != nullptr)
+            group[j].renderBlock(out[j], n);
+        else
+            group[j].moveOn(n);
+    };
     if (!follows) {
         for (int j = 0; j < count; ++j)
-            group[j].renderBlock(out[j], n);
+            renderOrMoveOn(j);
         return;
     }
     if (steadyStretch(group, count, n) == 0) {
         for (int k = 0; k < n; ++k)
-            for (int j = 0; j < count; ++j)
-                out[j][k] = group[j].render();
+            for (int j = 0; j < count; ++j) {
+                const float sample = group[j].render();
+                if (out[j] != nullptr)
+                    out[j][k] = sample;
+            }
         return;
     }
     // Every follower has a steady master: the followers' stretches between their restarts
@@ -384,7 +394,7 @@ void COscillator::renderHeldGroup(COscillator* group, int count, float* const* o
     }
     for (int j = 0; j < count; ++j)
         if (!group[j].followsLink())
-            group[j].renderBlock(out[j], n);
+            renderOrMoveOn(j);
 }
 
 void COscillator::finishSteadyStretch(COscillator* group, int count, int n) {

@@ -71,7 +71,8 @@ public:
     bool stretchRun(SteadyWave& wave, uint32_t& phase, uint32_t& step) const;
     static void finishSteadyStretch(COscillator* group, int count, int n);
     // n samples of the group at its current pitches and pulse widths into out[j]: exactly as n
-    // rounds of render() in group order.
+    // rounds of render() in group order. An oscillator whose out[j] is null moves on without its
+    // samples.
     static void renderHeldGroup(COscillator* group, int count, float* const* out, int n);
 
     // Renders group[0 .. count) over n samples (at most kMaxRun), each oscillator j from

@@ -204,6 +204,26 @@ TEST(OutputStage, HardSyncIsHeardOnTheSampleAfterTheMasterWraps) {
     EXPECT_EQ(firstDifference, wrapSample + 1);
 }
 
+// An oscillator at volume 0 still sounds through the ring of the one before it, so the runs
+// that leave out the oscillators the mixer takes nothing of must render it: its wave is heard.
+TEST(OutputStage, AnOscillatorAtVolumeZeroIsHeardThroughTheRingItFeeds) {
+    for (int filterType : {0, 7}) {
+        CSynthHarness saw, sine;
+        for (CSynthHarness* h : {&saw, &sine}) {
+            h->live().filterType = filterType;
+            h->live().ring[1] = true;
+            h->live().osc[2].volume = 0.0f;
+            h->noteOn(0, kKey);
+        }
+        sine.live().osc[2].wave = COscillator::kSine;
+        saw.render(512);
+        sine.render(512);
+        saw.render(512);
+        sine.render(512);
+        EXPECT_NE(saw.left, sine.left) << "filter type " << filterType;
+    }
+}
+
 TEST(OutputStage, CallersFloatingPointModeIsRestored) {
     const unsigned saved = _mm_getcsr();
     // Round toward zero, denormals kept, the invalid-operation exception unmasked.

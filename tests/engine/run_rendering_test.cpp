@@ -404,6 +404,16 @@ const VoiceCase kVoices[] = {
          s.live().resonance = 0.9f;
          s.live().panning = 0.3f;
      }},
+    {"UnheardOscillatorsNoFilter", 44100.0f,
+     [](CSynthHarness& s) {
+         // Oscillator 1 at volume 0 moves on without its samples; oscillator 3, at volume 0 too,
+         // is heard through oscillator 2's ring.
+         setWaves(s.live(), COscillator::kPulse, COscillator::kSaw, COscillator::kTri);
+         s.live().osc[0].volume = 0.0f;
+         s.live().osc[2].volume = 0.0f;
+         s.live().ring[1] = true;
+         s.live().panning = 0.6f;
+     }},
     {"SteadyCh12dbBand", 44100.0f,
      [](CSynthHarness& s) {
          setWaves(s.live(), COscillator::kSaw, COscillator::kSine, COscillator::kPulse);
