@@ -13,9 +13,11 @@ struct FilterlessRun {
     const float* osc[3];    // the oscillators' samples
     const bool* ring;       // [3]: oscillator j ring-modulated by the next one
     const float* oscVolume; // [3]
-    const float* envelope;  // the amp envelope of every sample
+    const float* envelope;  // the amp envelope of every sample, or its first where held
     float volume;           // gain = envelope x volume
     float panning;          // right share; the left share is 1 - panning
+    // Every sample's envelope is envelope[0]: the array holds the first min(n, 8) samples only.
+    bool envelopeHeld = false;
 };
 
 // mix = sum over j of clamp((ring[j] ? osc[j] x osc[j + 1] : osc[j]) x oscVolume[j]), x

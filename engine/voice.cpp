@@ -752,8 +752,6 @@ template <int kLength, int kCapacity>
                             replacing))
             return;
     }
-    if (envelopeHeld)
-        std::fill(envelope + 1, envelope + run, envelope[0]);
     float out[kNumOscillators][kCapacity];
     float* outs[kNumOscillators] = {out[0], out[1], out[2]};
     // An oscillator the mixer takes nothing of moves on without its samples; zeros stand in.
@@ -766,7 +764,7 @@ template <int kLength, int kCapacity>
     COscillator::renderHeldGroup(oscillators, kNumOscillators, outs, run);
 
     const FilterlessRun through = {
-        {out[0], out[1], out[2]}, s.ring, w.oscVolume, envelope, w.volume, w.panning};
+        {out[0], out[1], out[2]}, s.ring, w.oscVolume, envelope, w.volume, w.panning, envelopeHeld};
     if (kLength != 1 && type == FilterType::kNone) {
         writeFilterlessRun(through, left, right, run, replacing);
         return;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -102,5 +103,52 @@ INSTANTIATE_TEST_SUITE_P(RunLengths, FilteredRunPasses,
                                            PassCase{7, false, false}, PassCase{8, true, true},
                                            PassCase{9, false, false}, PassCase{17, true, false},
                                            PassCase{129, false, true}, PassCase{129, true, false}));
+
+// A held envelope's array holds its first lanes only (NaN past them here): both output stages
+// read no other sample, and give what the whole array of that value gives.
+TEST(FilteredRunPasses, HeldEnvelopeReadsOnlyItsFirstLanes) {
+    constexpr int kHeldLanes = 8;
+    for (const int n : {1, 5, 8, 12, 129, 512}) {
+        const std::vector<float> osc[3] = {sequence(n, 6), sequence(n, 7), sequence(n, 8)};
+        std::vector<float> full(n, 0.625f);
+        std::vector<float> held(n, std::nanf(""));
+        std::fill(held.begin(), held.begin() + std::min(n, kHeldLanes), 0.625f);
+        const bool ring[3] = {false, true, false};
+        const float oscVolume[3] = {0.9f, 0.6f, 1.1f};
+        const FilterlessRun whole = {{osc[0].data(), osc[1].data(), osc[2].data()},
+                                     ring,
+                                     oscVolume,
+                                     full.data(),
+                                     0.8f,
+                                     0.3f};
+        FilterlessRun first = whole;
+        first.envelope = held.data();
+        first.envelopeHeld = true;
+        const std::vector<float> mix = sequence(n, 9);
+        for (const int lanes : {4, 8}) {
+            if (!cpuRunsLanes(lanes))
+                continue;
+            for (const bool replacing : {true, false}) {
+                SCOPED_TRACE(testing::Message() << n << " samples, " << lanes << " lanes");
+                std::vector<float> want[2] = {sequence(n, 10), sequence(n, 11)};
+                std::vector<float> got[2] = {want[0], want[1]};
+                writeFilterlessRunInLanes(lanes, whole, want[0].data(), want[1].data(), n,
+                                          replacing);
+                writeFilterlessRunInLanes(lanes, first, got[0].data(), got[1].data(), n, replacing);
+                std::vector<float> wantFiltered[2] = {sequence(n, 12), sequence(n, 13)};
+                std::vector<float> gotFiltered[2] = {wantFiltered[0], wantFiltered[1]};
+                writeFilteredRunInLanes(lanes, whole, mix.data(), wantFiltered[0].data(),
+                                        wantFiltered[1].data(), n, replacing);
+                writeFilteredRunInLanes(lanes, first, mix.data(), gotFiltered[0].data(),
+                                        gotFiltered[1].data(), n, replacing);
+                for (int k = 0; k < n; ++k)
+                    for (int c = 0; c < 2; ++c) {
+                        ASSERT_EQ(bitsOf(got[c][k]), bitsOf(want[c][k])) << k;
+                        ASSERT_EQ(bitsOf(gotFiltered[c][k]), bitsOf(wantFiltered[c][k])) << k;
+                    }
+            }
+        }
+    }
+}
 
 } // namespace
