@@ -48,9 +48,9 @@ constexpr FilterMode filterModeFromIndex(int32_t index) {
     return static_cast<FilterMode>(index < 0 ? 0 : (index >= kNumFilterModes ? 3 : index));
 }
 
-// Whether the one loop's oscillator lanes, mixer and output fit in the vector registers beside a
-// short chain. Not on 32-bit x86, whose 8 registers they overflow: x0x's passes are quicker
-// there, and Dirty and Ch12db take the long chains' form of the loop.
+// Whether the one loop's oscillator lanes, mixer and output fit in the vector registers beside
+// the short chains of Dirty and Ch12db. Not on 32-bit x86, whose 8 registers they overflow: those
+// take the long chains' form of the loop there. x0x's chain keeps two values, and its loop fits.
 #if defined(__i386__)
 inline constexpr bool kShortChainLoopFits = false;
 #else
@@ -102,23 +102,22 @@ public:
     // Units whose recursion is a serial chain of dependent steps with throughput to spare beside
     // it (x0x: a short chain of few operations): a loop that does more per sample than the unit
     // runs the rest in the chain's shadow. Bw24db's step is too many operations for that, and
-    // its work is quicker in passes of its own; so is x0x's on 32-bit x86 (kShortChainLoopFits).
+    // its work is quicker in passes of its own.
     template <typename Unit>
-    static constexpr bool kChainBound = std::is_same_v<Unit, CFilterDirty> ||
-                                        std::is_same_v<Unit, CFilterMoog> ||
-                                        std::is_same_v<Unit, CFilterMoog2> ||
-                                        std::is_same_v<Unit, CFilterCh12db> ||
-                                        std::is_same_v<Unit, CFilter8580> ||
-                                        (kShortChainLoopFits && std::is_same_v<Unit, CFilterX0x>);
+    static constexpr bool kChainBound =
+        std::is_same_v<Unit, CFilterDirty> || std::is_same_v<Unit, CFilterMoog> ||
+        std::is_same_v<Unit, CFilterMoog2> || std::is_same_v<Unit, CFilterCh12db> ||
+        std::is_same_v<Unit, CFilter8580> || std::is_same_v<Unit, CFilterX0x>;
 
     // Of those, the units whose chain is short (a few ns a sample): such a loop runs the next
     // samples' oscillators between the unit's steps, so that the out-of-order window holds both.
-    // Not on 32-bit x86 (kShortChainLoopFits), whose 8 registers that loop overflows.
+    // Dirty and Ch12db not on 32-bit x86 (kShortChainLoopFits), whose 8 registers that loop
+    // overflows beside their chains.
     template <typename Unit>
-    static constexpr bool kShortChain = kShortChainLoopFits &&
-                                        (std::is_same_v<Unit, CFilterDirty> ||
-                                         std::is_same_v<Unit, CFilterCh12db> ||
-                                         std::is_same_v<Unit, CFilterX0x>);
+    static constexpr bool kShortChain = (kShortChainLoopFits &&
+                                         (std::is_same_v<Unit, CFilterDirty> ||
+                                          std::is_same_v<Unit, CFilterCh12db>)) ||
+                                        std::is_same_v<Unit, CFilterX0x>;
 
     // Hands the mode to the unit of type when that type takes modes; the others ignore it.
     void setMode(FilterType type, FilterMode mode) {
