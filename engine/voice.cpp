@@ -173,7 +173,8 @@ struct SteadyFusedRun {
     MovingLevels levels = {};  // where the loop takes them: every sample's levels, for the above
 };
 
-// The samples a held envelope's array holds (SteadyFusedRun::envelopeHeld): the widest lanes.
+// The samples a held envelope's array holds (SteadyFusedRun::envelopeHeld and
+// FilterlessRun::envelopeHeld): the widest lanes.
 constexpr int kHeldEnvelopeLanes = 8;
 
 // Room for a noise oscillator's run in the steady run's one loop: the run and what the widest
