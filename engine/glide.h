@@ -4,6 +4,7 @@
 
 #include "units/float_convert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -55,30 +56,49 @@ public:
     void advance() { gliding = stepOn(accumulator, current, step, target); }
 
     // n samples on, each sample's pitch into pitch: as n rounds of advance (while gliding) and
-    // pitch(). The state stays in locals over the run (pitch cannot alias it, but the compiler
-    // cannot know that and would store and load it every sample).
+    // pitch(). Before it arrives, a glide's sample k takes the running sum plus k + 1 steps, in
+    // fraction bits; those sums lie short of the target, so they fit the 32-bit sum as advance
+    // forms them one by one.
     void advanceRun(int32_t* pitch, int n) {
-        int32_t sum = accumulator;
-        int32_t now = current;
-        bool on = gliding;
-        const int32_t by = step;
-        const int32_t to = target;
-        int k = 0;
-        for (; k < n && on; ++k) {
-            on = stepOn(sum, now, by, to);
-            pitch[k] = now;
+        const int moving =
+            gliding ? static_cast<int>(std::min<int64_t>(samplesBeforeArrival(), n)) : 0;
+        // Locals: pitch could alias the members as far as the compiler knows.
+        const auto from = static_cast<uint32_t>(accumulator);
+        const auto by = static_cast<uint32_t>(step);
+        for (int k = 0; k < moving; ++k)
+            pitch[k] =
+                static_cast<int32_t>(from + by * static_cast<uint32_t>(k + 1)) >> kFractionBits;
+        accumulator = static_cast<int32_t>(from + by * static_cast<uint32_t>(moving));
+        if (moving > 0)
+            current = pitch[moving - 1];
+        if (gliding && moving < n) {
+            current = target;
+            gliding = false;
         }
-        for (; k < n; ++k)
+        const int32_t now = current;
+        for (int k = moving; k < n; ++k)
             pitch[k] = now;
-        accumulator = sum;
-        current = now;
-        gliding = on;
     }
 
     float lengthInSamples() const { return lengthSamples; }
     int32_t stepPerSample() const { return step; } // cents x 16384
 
 private:
+    // The samples from now on whose pitch falls short of the target, where advance moves on
+    // without arriving: the sample after them arrives (the sum's whole cents reach the target).
+    int64_t samplesBeforeArrival() const {
+        const int64_t from = accumulator;
+        if (step > 0) {
+            const int64_t to = int64_t{target} * kOne; // the first sum at the target
+            return to <= from ? 0 : (to - from + step - 1) / step - 1;
+        }
+        if (step < 0) {
+            const int64_t to = (int64_t{target} + 1) * kOne - 1; // the last sum at the target
+            return from <= to ? 0 : (from - to - step - 1) / -int64_t{step} - 1;
+        }
+        return 0;
+    }
+
     // advance's step on a glide's running sum and pitch; false where the glide arrives (the
     // pitch then is its target).
     static bool stepOn(int32_t& sum, int32_t& now, int32_t step, int32_t target) {

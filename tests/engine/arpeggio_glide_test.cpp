@@ -184,8 +184,16 @@ TEST(Glide, RunIsAdvanceSampleBySample) {
         float seconds;
         int32_t from, to;
     };
-    const Case cases[] = {{0.01f, 2300, 10300}, {0.2f, 9000, 300},      {0.003f, 6000, 6001},
-                          {1e-4f, 300, 13000},  {30000.0f, 6000, 6100}, {0.0f, 4000, 5000}};
+    const Case cases[] = {{0.01f, 2300, 10300},
+                          {0.2f, 9000, 300},
+                          {0.003f, 6000, 6001},
+                          {0.003f, 6001, 6000},
+                          {1e-4f, 300, 13000},
+                          {1e-4f, 13000, 300},
+                          {30000.0f, 6000, 6100},
+                          {0.0f, 4000, 5000},
+                          // 64 per sample: the 256th sum is exactly one cent above the target.
+                          {504.0f / 44100.0f, 6002, 6000}};
     for (const Case& c : cases) {
         CGlide byRun;
         CGlide bySample;
