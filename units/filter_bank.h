@@ -49,8 +49,8 @@ constexpr FilterMode filterModeFromIndex(int32_t index) {
 }
 
 // Whether the one loop's oscillator lanes, mixer and output fit in the vector registers beside
-// the short chains of Dirty and Ch12db. Not on 32-bit x86, whose 8 registers they overflow: those
-// take the long chains' form of the loop there. x0x's chain keeps two values, and its loop fits.
+// Dirty's short chain. Not on 32-bit x86, whose 8 registers they overflow: Dirty takes the long
+// chains' form of the loop there. The loops of x0x and Ch12db, whose chains keep two values, fit.
 #if defined(__i386__)
 inline constexpr bool kShortChainLoopFits = false;
 #else
@@ -111,13 +111,12 @@ public:
 
     // Of those, the units whose chain is short (a few ns a sample): such a loop runs the next
     // samples' oscillators between the unit's steps, so that the out-of-order window holds both.
-    // Dirty and Ch12db not on 32-bit x86 (kShortChainLoopFits), whose 8 registers that loop
-    // overflows beside their chains.
+    // Dirty not on 32-bit x86 (kShortChainLoopFits), whose 8 registers that loop overflows
+    // beside its chain.
     template <typename Unit>
-    static constexpr bool kShortChain = (kShortChainLoopFits &&
-                                         (std::is_same_v<Unit, CFilterDirty> ||
-                                          std::is_same_v<Unit, CFilterCh12db>)) ||
-                                        std::is_same_v<Unit, CFilterX0x>;
+    static constexpr bool
+        kShortChain = (kShortChainLoopFits && std::is_same_v<Unit, CFilterDirty>) ||
+                      std::is_same_v<Unit, CFilterCh12db> || std::is_same_v<Unit, CFilterX0x>;
 
     // Hands the mode to the unit of type when that type takes modes; the others ignore it.
     void setMode(FilterType type, FilterMode mode) {
