@@ -182,6 +182,27 @@ constexpr int kHeldEnvelopeLanes = 8;
 constexpr int kNoiseRoomPastRun = 2 * 8 + 1;
 using NoiseRoom = float[CVoice::kLongestSteadyRun + kNoiseRoomPastRun];
 
+// True when every one of n volumes is 0.
+bool silentThroughout(const float* volume, int n) {
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+        if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(volume + k), _mm_setzero_ps())) != 0)
+            return false;
+    for (; k < n; ++k)
+        if (volume[k] != 0.0f)
+            return false;
+    return true;
+}
+
+// Whether the mixer takes oscillator j at volume 0 throughout, directly and through the ring of
+// the one before it (silent(i): oscillator i's volume is 0 throughout). Such an oscillator adds
+// exactly nothing to the mix: its samples are finite, so each contribution is a zero, and a sum
+// that starts at +0 is never -0. Zeros in place of its samples add the same.
+template <typename Silent> bool mixerTakesNothingOf(int j, const bool* ring, Silent silent) {
+    const int before = (j + CVoice::kNumOscillators - 1) % CVoice::kNumOscillators;
+    return silent(j) && (!ring[before] || silent(before));
+}
+
 } // namespace
 
 #define TAVORN_LANES_FILE "engine/steady_fused_lanes.inc"
@@ -450,27 +471,6 @@ private:
     int stretches = 0;
     int most = kMost;
 };
-
-// True when every one of n volumes is 0.
-bool silentThroughout(const float* volume, int n) {
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-        if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(volume + k), _mm_setzero_ps())) != 0)
-            return false;
-    for (; k < n; ++k)
-        if (volume[k] != 0.0f)
-            return false;
-    return true;
-}
-
-// Whether the mixer takes oscillator j at volume 0 throughout, directly and through the ring of
-// the one before it (silent(i): oscillator i's volume is 0 throughout). Such an oscillator adds
-// exactly nothing to the mix: its samples are finite, so each contribution is a zero, and a sum
-// that starts at +0 is never -0. Zeros in place of its samples add the same.
-template <typename Silent> bool mixerTakesNothingOf(int j, const bool (&ring)[3], Silent silent) {
-    const int before = (j + CVoice::kNumOscillators - 1) % CVoice::kNumOscillators;
-    return silent(j) && (!ring[before] || silent(before));
-}
 
 } // namespace
 

@@ -452,6 +452,17 @@ const VoiceCase kVoices[] = {
          s.live().mod[0] = {4, 4, 10.0f, 1.0f}; // LFO -> Pitch
          s.live().lfoSpeed = 2.0f;
      }},
+    {"SlotLiftsAnOscillatorSetSilentMoog", 44100.0f,
+     [](CSynthHarness& s) {
+         // Oscillator 1's setting is volume 0, but a slot lifts it: it must be heard.
+         setWaves(s.live(), COscillator::kSaw, COscillator::kPulse, COscillator::kTri);
+         s.live().osc[1].volume = 0.0f;
+         s.live().filterType = 2;
+         s.live().resonance = 0.4f;
+         s.live().mod[0] = {4, 11, 60.0f, 20.0f}; // LFO -> PW 1
+         s.live().mod[1] = {4, 6, 90.0f, 40.0f};  // LFO -> Vol 2
+         s.live().lfoSpeed = 3.0f;
+     }},
     {"FastPitchAndWidthLfoMoog", 48000.0f,
      [](CSynthHarness& s) {
          // Pitches that change every few samples: a run past the filter updates keeps its
