@@ -280,37 +280,29 @@ renderSteadyFusedOverNoise(bool replacing, COscillator (&oscillators)[CVoice::kN
         right, n, noise, widths, envelopeHeld, levels);
 }
 
-// A steady run whose followers restart within it (the first restart before sample first): in
-// one loop whose followers' lanes restart within it, or, with a noise oscillator, by
-// renderSteadyFused over each stretch through a restart (COscillator::steadyStretch), with room
-// for the noise runs and the run's updates that fall in it. Every stretch has lanes: its
-// oscillators have closed forms.
+// A steady run whose followers restart within it: renderSteadyFused over each stretch through a
+// restart (the first of them first long, then COscillator::steadyStretch), each taking the run's
+// updates that fall in it, with room for the runs of noise oscillators where there are any.
+// Every stretch has lanes: its oscillators have closed forms.
 template <typename Filter>
-void renderSteadyFusedThroughRestarts(bool replacing,
+void renderSteadyFusedBetweenRestarts(bool replacing,
                                       COscillator (&oscillators)[CVoice::kNumOscillators],
                                       const bool (&ring)[3], const float (&oscVolume)[3],
                                       Filter& unit, const float* envelope, bool envelopeHeld,
                                       const CVoice::FilterUpdates& updates, float volume,
                                       float panning, float* left, float* right, int n, int first,
                                       bool noise) {
-    if (!noise) {
-        const SteadyFusedRun run = {ring,    oscVolume, envelope, updates,     volume,
-                                    panning, replacing, {},       envelopeHeld};
-#ifdef TAVORN_EIGHT_LANES
-        if (kSteadyRunInEightLanes<Filter, false> && steadyRunsInEightLanes &&
-            n >= kShortestEightLaneRun)
-            eight_lanes::renderSteadyFusedThroughRestarts(oscillators, run, unit, left, right, n);
-        else
-#endif
-            four_lanes::renderSteadyFusedThroughRestarts(oscillators, run, unit, left, right, n);
-        COscillator::finishSteadyStretch(oscillators, CVoice::kNumOscillators, n);
-        return;
-    }
     for (int done = 0, stretch = first; done < n;) {
         const CVoice::FilterUpdates within = updates.within(done, done + stretch);
-        renderSteadyFusedOverNoise(replacing, oscillators, ring, oscVolume, unit,
-                                   envelopeHeld ? envelope : envelope + done, within, volume,
-                                   panning, left + done, right + done, stretch, {}, envelopeHeld);
+        const float* const from = envelopeHeld ? envelope : envelope + done;
+        if (noise)
+            renderSteadyFusedOverNoise(replacing, oscillators, ring, oscVolume, unit, from, within,
+                                       volume, panning, left + done, right + done, stretch, {},
+                                       envelopeHeld);
+        else
+            renderSteadyFused(replacing, oscillators, ring, oscVolume, unit, from, within, volume,
+                              panning, left + done, right + done, stretch, nullptr, {},
+                              envelopeHeld);
         done += stretch;
         stretch = COscillator::steadyStretch(oscillators, CVoice::kNumOscillators, n - done);
     }
@@ -831,7 +823,7 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
             if (stretch == 0)
                 return;
             if (stretch < run) {
-                renderSteadyFusedThroughRestarts(replacing, oscillators, s.ring, w.oscVolume, unit,
+                renderSteadyFusedBetweenRestarts(replacing, oscillators, s.ring, w.oscVolume, unit,
                                                  envelope, envelopeHeld, updates, w.volume,
                                                  w.panning, left, right, run, stretch, noise);
                 rendered = true;

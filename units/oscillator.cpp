@@ -28,29 +28,17 @@ void COscillator::restartFrom(const COscillator& master) {
     restartAt(master.wrapOvershoot, master.wrapStep);
 }
 
-namespace {
-
-// The master wrapped overshoot/step of a sample before the next sample; a follower restarted at
-// that instant and has since covered the same share of its own step: its 12.16 phase.
-uint32_t restartedPhase(int64_t masterOvershoot, int64_t masterStep, int64_t ownStep) {
+void COscillator::restartAt(int64_t masterOvershoot, int64_t masterStep) {
+    // The master wrapped overshoot/step of a sample before the next sample; this oscillator
+    // restarted at that instant and has since covered the same share of its own step.
+    const int64_t ownStep = (static_cast<int64_t>(increment) << kFractionBits) + incrementFraction;
     int64_t restarted = 0;
     if (masterStep > 0)
         restarted = masterOvershoot * ownStep / masterStep;
-    const int64_t phaseMask =
-        (static_cast<int64_t>(SynthTables::kWaveSize) << COscillator::kFractionBits) - 1;
-    return static_cast<uint32_t>(restarted & phaseMask);
-}
-
-} // namespace
-
-void COscillator::restartAt(int64_t masterOvershoot, int64_t masterStep) {
-    const int64_t ownStep = (static_cast<int64_t>(increment) << kFractionBits) + incrementFraction;
-    takeRestartedPhase(restartedPhase(masterOvershoot, masterStep, ownStep));
-}
-
-inline void COscillator::takeRestartedPhase(uint32_t phase) {
-    phaseIndex = static_cast<int32_t>(phase >> kFractionBits);
-    phaseFraction = static_cast<int32_t>(phase & 0xFFFF);
+    const int64_t phaseMask = (static_cast<int64_t>(SynthTables::kWaveSize) << kFractionBits) - 1;
+    restarted &= phaseMask;
+    phaseIndex = static_cast<int32_t>(restarted >> kFractionBits);
+    phaseFraction = static_cast<int32_t>(restarted & 0xFFFF);
     wrapped = false; // a restart is not a wrap: it neither clocks the noise nor syncs others
 }
 
@@ -446,17 +434,29 @@ void COscillator::followSteadyMaster(const COscillator& master, bool sameSample,
     SteadyWave steady = steadyWave(); // noise: its register as each stretch starts
     const uint32_t step = phaseStep();
     int from = 0; // the first sample since the last restart
-    for (SteadyRestarts restarts(*this, master, sameSample); restarts.first() <= n;
-         restarts.next()) {
-        // Samples from .. k on from the current phase, the last of them restarting.
-        const int k = restarts.first() - 1;
+    // Samples from .. k on from the current phase, the last of them restarting.
+    auto restartIn = [&](int k, int64_t masterOvershoot, int64_t masterStep) {
         const uint32_t phase = phaseNow();
         steady.noiseRegister = noiseRegister;
         if (out != nullptr)
             renderStretch(steady, out + from, k + 1 - from, phase, step);
         advancePhaseBy(phase, step, k - from);
-        takeRestartedPhase(restarts.phase());
+        restartAt(masterOvershoot, masterStep);
         from = k + 1;
+    };
+    if (!sameSample && master.wrapped)
+        restartIn(0, master.wrapOvershoot, master.wrapStep);
+    const uint32_t masterStep = master.phaseStep();
+    const uint32_t lag = sameSample ? 0 : 1;
+    uint32_t masterPhase = master.phaseNow(); // before the master's sample next
+    for (uint32_t next = 0; masterStep > 0;) {
+        const uint32_t toWrap = samplesToWrap(masterPhase, masterStep);
+        const uint32_t wrapSample = next + toWrap - 1;
+        if (wrapSample + lag >= static_cast<uint32_t>(n))
+            break;
+        masterPhase = masterPhase + toWrap * masterStep - (kPhaseMask + 1);
+        restartIn(static_cast<int>(wrapSample + lag), int64_t{masterPhase}, int64_t{masterStep});
+        next = wrapSample + 1;
     }
     if (from < n) {
         const uint32_t phase = phaseNow();
@@ -465,41 +465,6 @@ void COscillator::followSteadyMaster(const COscillator& master, bool sameSample,
             renderStretch(steady, out + from, n - from, phase, step);
         advancePhaseBy(phase, step, n - from);
     }
-}
-
-// The master wraps in the sample whose phase sum reaches a period; the follower restarts in the
-// same sample where the master renders first (sameSample), else in the next one, the first
-// restarting with the wrap the master left.
-COscillator::SteadyRestarts::SteadyRestarts(const COscillator& follower, const COscillator& master,
-                                            bool sameSample)
-    : masterPhase(master.phaseNow()), masterStep(master.phaseStep()), lag(sameSample ? 0 : 1),
-      ownStep((static_cast<int64_t>(follower.increment) << kFractionBits) +
-              follower.incrementFraction) {
-    if (!sameSample && master.wrapped) {
-        sample = 1;
-        restarted = restartedPhase(master.wrapOvershoot, master.wrapStep, ownStep);
-        return;
-    }
-    next();
-}
-
-void COscillator::SteadyRestarts::next() {
-    if (masterStep == 0) {
-        sample = INT32_MAX;
-        return;
-    }
-    const uint32_t toWrap = samplesToWrap(masterPhase, masterStep);
-    const uint32_t wrapSample = wrapsFrom + toWrap - 1;
-    masterPhase = masterPhase + toWrap * masterStep - (kPhaseMask + 1);
-    restarted = restartedPhase(int64_t{masterPhase}, int64_t{masterStep}, ownStep);
-    sample = static_cast<int>(wrapSample + lag + 1);
-    wrapsFrom = wrapSample + 1;
-}
-
-COscillator::SteadyRestarts COscillator::steadyRestartsOf(const COscillator* group, int count,
-                                                          int j) {
-    const int m = masterIn(group, count, j);
-    return m >= 0 ? SteadyRestarts(group[j], group[m], m < j) : SteadyRestarts();
 }
 
 // Moves the phase n samples on with the bookkeeping of n advancePhase calls: one noise clock per

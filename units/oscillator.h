@@ -70,30 +70,6 @@ public:
     static int steadyStretch(const COscillator* group, int count, int n);
     bool stretchRun(SteadyWave& wave, uint32_t& phase, uint32_t& step) const;
     static void finishSteadyStretch(COscillator* group, int count, int n);
-    // The restarts of a follower at a held pitch behind its master at a held pitch, both steps
-    // with closed forms (see steadyStretch), from now on in order, by the master's closed form:
-    // each restart's first sample at the restarted phase (the sample after the restart's own,
-    // which reads the phase before) and that phase (12.16). first() is INT_MAX where none comes.
-    class SteadyRestarts {
-    public:
-        SteadyRestarts() = default; // none
-        SteadyRestarts(const COscillator& follower, const COscillator& master, bool sameSample);
-        int first() const { return sample; }
-        uint32_t phase() const { return restarted; }
-        void next();
-
-    private:
-        int sample = INT32_MAX;
-        uint32_t restarted = 0;
-        uint32_t masterPhase = 0; // after the master's last wrap counted
-        uint32_t masterStep = 0;
-        uint32_t wrapsFrom = 0; // the first sample the next wrap can fall in
-        uint32_t lag = 0; // 1 where the follower restarts in the sample after its master's wrap
-        int64_t ownStep = 0;
-    };
-    // group[j]'s restarts behind its master in the group (none where it follows nobody there).
-    static SteadyRestarts steadyRestartsOf(const COscillator* group, int count, int j);
-
     // n samples of the group at its current pitches and pulse widths into out[j]: exactly as n
     // rounds of render() in group order. An oscillator whose out[j] is null moves on without its
     // samples.
@@ -138,7 +114,6 @@ private:
     void advancePhaseBy(uint32_t phase, uint32_t step, int n);
     void restartFrom(const COscillator& master);
     void restartAt(int64_t masterOvershoot, int64_t masterStep);
-    void takeRestartedPhase(uint32_t phase);
     static void renderStretch(const SteadyWave& steady, float* out, int n, uint32_t phase,
                               uint32_t step);
     void followSteadyMaster(const COscillator& master, bool sameSample, float* out, int n);
