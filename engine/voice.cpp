@@ -810,6 +810,19 @@ inline void CVoice::advanceFilterTiming(int run, FilterUpdates& updates) {
     filterUpdates.advance(run - 1 - at);
 }
 
+// Whether the oscillators' work fits beside a long filter step (CFilterBank::kLongStep): no ring
+// modulation, no hard sync, and at most one pulse or triangle.
+inline bool CVoice::lightForALongStep(const EngineSettings& s) const {
+    int differences = 0;
+    for (int j = 0; j < kNumOscillators; ++j) {
+        if (s.ring[j] || oscillators[j].followsLink())
+            return false;
+        const int wave = oscillators[j].getWave();
+        differences += wave == COscillator::kPulse || wave == COscillator::kTri ? 1 : 0;
+    }
+    return differences <= 1;
+}
+
 // The oscillators, mixer, filter and output stage of a steady run in one loop, where the filter's
 // chain is long enough to hide the rest and the run is one steady stretch; false otherwise.
 bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w, FilterType type,
@@ -818,7 +831,10 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
     bool rendered = false;
     const bool noise = playsNoise();
     filters.withUnit(type, [&](auto& unit) {
-        if constexpr (CFilterBank::kChainBound<std::remove_reference_t<decltype(unit)>>) {
+        using Unit = std::remove_reference_t<decltype(unit)>;
+        if constexpr (CFilterBank::kChainBound<Unit>) {
+            if (CFilterBank::kLongStep<Unit> && !lightForALongStep(s))
+                return;
             const int stretch = COscillator::steadyStretch(oscillators, kNumOscillators, run);
             if (stretch == 0)
                 return;

@@ -76,13 +76,14 @@ public:
     }
 
     // True where setUnitCutoff with these inputs would leave the unit as it is (its kept
-    // coefficients), now and after any run of its steps over the mixer's samples; false for the
-    // units that do not tell.
+    // coefficients); false for the units that do not tell.
     template <typename Unit>
     static bool keepsUnitCoefficients(const Unit& unit, float cutoff, float resonance,
                                       float parameter) {
         if constexpr (requires { unit.keepsCoefficients(cutoff, resonance, parameter); })
             return unit.keepsCoefficients(cutoff, resonance, parameter);
+        else if constexpr (requires { unit.keepsCoefficients(cutoff, resonance); })
+            return unit.keepsCoefficients(cutoff, resonance);
         else
             return false;
     }
@@ -101,13 +102,14 @@ public:
 
     // Units whose recursion is a serial chain of dependent steps with throughput to spare beside
     // it (x0x: a short chain of few operations): a loop that does more per sample than the unit
-    // runs the rest in the chain's shadow. Bw24db's step is too many operations for that, and
-    // its work is quicker in passes of its own.
+    // runs the rest in the chain's shadow. Bw24db only where the short chains' loop fits
+    // (kShortChainLoopFits); on 32-bit x86 it keeps its passes.
     template <typename Unit>
-    static constexpr bool kChainBound =
-        std::is_same_v<Unit, CFilterDirty> || std::is_same_v<Unit, CFilterMoog> ||
-        std::is_same_v<Unit, CFilterMoog2> || std::is_same_v<Unit, CFilterCh12db> ||
-        std::is_same_v<Unit, CFilter8580> || std::is_same_v<Unit, CFilterX0x>;
+    static constexpr bool
+        kChainBound = std::is_same_v<Unit, CFilterDirty> || std::is_same_v<Unit, CFilterMoog> ||
+                      std::is_same_v<Unit, CFilterMoog2> || std::is_same_v<Unit, CFilterCh12db> ||
+                      std::is_same_v<Unit, CFilter8580> || std::is_same_v<Unit, CFilterX0x> ||
+                      (kShortChainLoopFits && std::is_same_v<Unit, CFilterBw24db>);
 
     // Of those, the units whose chain is short (a few ns a sample): such a loop runs the next
     // samples' oscillators between the unit's steps, so that the out-of-order window holds both.
@@ -115,8 +117,15 @@ public:
     // beside its chain.
     template <typename Unit>
     static constexpr bool
-        kShortChain = (kShortChainLoopFits && std::is_same_v<Unit, CFilterDirty>) ||
+        kShortChain = (kShortChainLoopFits && (std::is_same_v<Unit, CFilterDirty> ||
+                                               std::is_same_v<Unit, CFilterBw24db>)) ||
                       std::is_same_v<Unit, CFilterCh12db> || std::is_same_v<Unit, CFilterX0x>;
+
+    // Of those, the unit whose step is many operations (Bw24db): beside it the loop has room for
+    // light oscillators only, and its steady runs with ring modulation, hard sync, or two or
+    // more pulses and triangles (two reads of a table each) were quicker in its passes (Ring
+    // Lead, Sync Keys); see CVoice::lightForALongStep.
+    template <typename Unit> static constexpr bool kLongStep = std::is_same_v<Unit, CFilterBw24db>;
 
     // Hands the mode to the unit of type when that type takes modes; the others ignore it.
     void setMode(FilterType type, FilterMode mode) {

@@ -13,6 +13,14 @@ public:
 
     void setRate(float sampleRate);
     void setCutoff(float cutoff, float resonance);
+    // True where setCutoff with these inputs would change nothing: they clamp to the cutoff and
+    // resonance the coefficients came from, the state is finite (else setCutoff resets it) and
+    // the output has not been limited (else it carries the ringing).
+    bool keepsCoefficients(float cutoff, float resonance) const {
+        return filter_common::allFinite(s1a, s2a, s1b, s2b) && !limited &&
+               derivedFrom.matches({clampToRange(cutoff, minCutoff, maxCutoff),
+                                    clampToRange(resonance, 0.0f, 1.0f)});
+    }
     void reset();
 
     float getMinCutoff() const { return minCutoff; }

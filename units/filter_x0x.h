@@ -12,10 +12,7 @@ public:
 
     void setCutoff(float cutoff, float resonance, float param);
     // True where setCutoff with these inputs would change nothing: they clamp to the inputs the
-    // coefficients came from, and the state is finite (else setCutoff resets it). Then it stays
-    // true over any steps of inputs within the mixer's +-2 until the next setCutoff: the output's
-    // bound holds y1 and y2 within kOutputLimit (the ringing hold moves y2 between the two), so a
-    // step cannot overflow and the state stays finite.
+    // coefficients came from, and the state is finite (else setCutoff resets it).
     bool keepsCoefficients(float newCutoff, float resonance, float param) const {
         float inputs[3];
         clampInputs(newCutoff, resonance, param, inputs);

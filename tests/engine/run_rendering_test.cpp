@@ -423,10 +423,11 @@ const VoiceCase kVoices[] = {
          s.setPlayingCutoff(1200.0f);
          s.live().resonance = 0.6f;
      }},
-    {"SteadyBw24dbNoise", 44100.0f,
+    {"SteadyBw24dbNoiseRing", 44100.0f,
      [](CSynthHarness& s) {
-         // A noise oscillator has no closed form: the filter takes the run in a pass of its own.
+         // A ring-modulated Bw24db run takes the filter's passes, here over a noise oscillator.
          setWaves(s.live(), COscillator::kPulse, COscillator::kNoise, COscillator::kSaw);
+         s.live().ring[0] = true;
          s.live().filterType = 7;
          s.setPlayingCutoff(2500.0f);
          s.live().resonance = 0.8f;
@@ -573,6 +574,44 @@ TEST_P(RunRendering, EveryLongestRunGivesTheSamplesOfOneSampleAtATime) {
 
 INSTANTIATE_TEST_SUITE_P(Voices, RunRendering, ::testing::ValuesIn(kVoices),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A steady Bw24db voice at full resonance whose oscillators turn loud mid-note: its output
+// passes the bound inside a run whose updates kept the coefficients at the run's start, and from
+// there on every update carries the ringing, so the one-pass loop renders that run again without
+// running past them.
+std::vector<float> playLimitedMidRun(int longestRun) {
+    CSynthHarness h;
+    h.engine().setLongestRun(longestRun);
+    h->setSampleRate(44100.0f);
+    h.live().filterType = 7;
+    h.setPlayingCutoff(400.0f);
+    h.live().resonance = 1.0f;
+    for (OscillatorSettings& osc : h.live().osc)
+        osc.volume = 0.001f;
+    h.announce(SettingsChange::kEnvelopeTimes);
+    h->resume();
+    std::vector<float> all;
+    auto block = [&](int32_t frames) {
+        h.sendEvents();
+        std::vector<float> left(static_cast<size_t>(frames));
+        std::vector<float> right(static_cast<size_t>(frames));
+        float* outputs[2] = {left.data(), right.data()};
+        h.renderInto(outputs, frames, true);
+        all.insert(all.end(), left.begin(), left.end());
+        all.insert(all.end(), right.begin(), right.end());
+    };
+    h.noteOn(0, 45, 100);
+    block(3000);
+    for (OscillatorSettings& osc : h.live().osc)
+        osc.volume = 3.0f;
+    for (int i = 0; i < 8; ++i)
+        block(512);
+    return all;
+}
+
+TEST(RunRenderingLimit, ARunRenderedAgainAfterItsOutputPassedTheBoundGivesTheSamplesOfOneAtATime) {
+    expectTheSamplesOfOneAtATime(playLimitedMidRun, {CVoice::kLongestRun, 7});
+}
 
 // Without a slot nothing reads the modulation envelope or the LFO, so the runs move them on
 // unseen; a slot switched on later hears where they stand. Each case plays unmodulated through
