@@ -355,9 +355,20 @@ int COscillator::steadyStretch(const COscillator* group, int count, int n) {
         const int m = steadyMasterIn(group, count, j);
         if (m < 0)
             return 0;
-        stretch = osc.samplesThroughRestart(group[m], m < j, stretch);
+        if (osc.wave != kNoise)
+            stretch = osc.samplesThroughRestart(group[m], m < j, stretch);
     }
     return stretch;
+}
+
+void COscillator::noiseRun(float* out, int n) const {
+    if (!followsLink()) {
+        CSteadyNoise(fixed->bipolarRamp, noiseRegister, phaseNow(), phaseStep()).render(out, n);
+        return;
+    }
+    // The group's order is the voice's: a master before its follower renders first.
+    COscillator follower = *this;
+    follower.followSteadyMaster(*link, link < this, out, n);
 }
 
 void COscillator::renderHeldGroup(COscillator* group, int count, float* const* out, int n) {

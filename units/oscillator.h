@@ -64,11 +64,13 @@ public:
     // Hard sync at held pitches and pulse widths, for a caller that renders a group's steady
     // waves in its own loop: how many of the next n samples (at least 1) every oscillator of the
     // group renders as one steady wave, a follower's stretch ending with the sample in which it
-    // restarts; 0 where one has no closed form. stretchRun gives each oscillator's wave as
-    // steadyRun does, a follower's too; after the stretch's samples, finishSteadyStretch moves
-    // the group on as render() would, each follower with its restart.
+    // restarts (but a noise follower's: a restart leaves its value); 0 where one has no closed
+    // form. stretchRun gives each oscillator's wave as steadyRun does, a follower's too, and
+    // noiseRun a noise oscillator's samples through its restarts; after the stretch's samples,
+    // finishSteadyStretch moves the group on as render() would, each follower with its restarts.
     static int steadyStretch(const COscillator* group, int count, int n);
     bool stretchRun(SteadyWave& wave, uint32_t& phase, uint32_t& step) const;
+    void noiseRun(float* out, int n) const;
     static void finishSteadyStretch(COscillator* group, int count, int n);
     // n samples of the group at its current pitches and pulse widths into out[j]: exactly as n
     // rounds of render() in group order. An oscillator whose out[j] is null moves on without its

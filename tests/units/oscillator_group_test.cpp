@@ -2,7 +2,6 @@
 // sample by sample (setPulseWidth, setPitch, render): every sample bit for bit, and the state
 // each run leaves.
 #include "units/oscillator.h"
-#include "units/steady_noise.h"
 #include "units/steady_wave.h"
 
 #include <gtest/gtest.h>
@@ -461,7 +460,7 @@ TEST_P(OscillatorSteadyStretches, RenderAsSampleBySample) {
                 ASSERT_TRUE(rings.tested.osc[j].stretchRun(wave, phase, step));
                 float* const at = out[j].data() + done;
                 if (wave.shape == kNoise)
-                    CSteadyNoise(wave.table, wave.noiseRegister, phase, step).render(at, stretch);
+                    rings.tested.osc[j].noiseRun(at, stretch);
                 else
                     renderSteadyWave(wave, at, stretch, phase, step);
             }
