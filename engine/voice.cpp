@@ -810,19 +810,6 @@ inline void CVoice::advanceFilterTiming(int run, FilterUpdates& updates) {
     filterUpdates.advance(run - 1 - at);
 }
 
-// Whether the oscillators' work fits beside a long filter step (CFilterBank::kLongStep): no ring
-// modulation, no hard sync, and at most one pulse or triangle.
-inline bool CVoice::lightForALongStep(const EngineSettings& s) const {
-    int differences = 0;
-    for (int j = 0; j < kNumOscillators; ++j) {
-        if (s.ring[j] || oscillators[j].followsLink())
-            return false;
-        const int wave = oscillators[j].getWave();
-        differences += wave == COscillator::kPulse || wave == COscillator::kTri ? 1 : 0;
-    }
-    return differences <= 1;
-}
-
 // The oscillators, mixer, filter and output stage of a steady run in one loop, where the filter's
 // chain is long enough to hide the rest and the run is one steady stretch; false otherwise.
 bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w, FilterType type,
@@ -833,7 +820,7 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
     filters.withUnit(type, [&](auto& unit) {
         using Unit = std::remove_reference_t<decltype(unit)>;
         if constexpr (CFilterBank::kChainBound<Unit>) {
-            if (CFilterBank::kLongStep<Unit> && !lightForALongStep(s))
+            if (CFilterBank::kLongStep<Unit>)
                 return;
             const int stretch = COscillator::steadyStretch(oscillators, kNumOscillators, run);
             if (stretch == 0)

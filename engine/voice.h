@@ -143,7 +143,6 @@ private:
     bool renderInOnePass(const EngineSettings& s, const ModWorkingValues& w, FilterType type,
                          const float* envelope, bool envelopeHeld, const FilterUpdates& updates,
                          float* left, float* right, int run, bool replacing);
-    bool lightForALongStep(const EngineSettings& s) const;
     // The cutoff ramp and the filter clock over the rest of a run, and the updates they reach.
     void advanceFilterTiming(int run, FilterUpdates& updates);
     // True when a changing run may go on past the filter updates: its slots move only pitches

@@ -121,10 +121,9 @@ public:
                                                std::is_same_v<Unit, CFilterBw24db>)) ||
                       std::is_same_v<Unit, CFilterCh12db> || std::is_same_v<Unit, CFilterX0x>;
 
-    // Of those, the unit whose step is many operations (Bw24db): beside it the loop has room for
-    // light oscillators only, and its steady runs with ring modulation, hard sync, or two or
-    // more pulses and triangles (two reads of a table each) were quicker in its passes (Ring
-    // Lead, Sync Keys); see CVoice::lightForALongStep.
+    // Of those, the unit whose step is many operations (Bw24db): its changing runs' held
+    // stretches take the loop, but its steady runs keep their passes, which were as quick or
+    // quicker (the loop has room beside its step for light oscillators only).
     template <typename Unit> static constexpr bool kLongStep = std::is_same_v<Unit, CFilterBw24db>;
 
     // Hands the mode to the unit of type when that type takes modes; the others ignore it.
