@@ -706,9 +706,10 @@ template <int kLength, int kCapacity>
 
     glideAndPitches(s, w);
     if (modulated) {
-        // The run is one sample, or the slots act only on the filter coefficients: the matrix
-        // reads the sources of the first sample, which takes its coefficients, and of each
-        // update's, as a run that started there would. The sources move on in between.
+        // The run is one sample, or its slots act only on the filter coefficients or read
+        // sources that hold: the matrix reads the sources of the first sample, which takes its
+        // coefficients, and of each update's, as a run that started there would. The sources
+        // move on in between.
         int at = 0;
         for (int i = 0; i <= updates.count; ++i) {
             const int end = i < updates.count ? updates.at[i] : run;
@@ -846,12 +847,13 @@ bool CVoice::renderInOnePass(const EngineSettings& s, const ModWorkingValues& w,
 }
 
 // The modulation of a run comes first, into arrays: the sources of every sample, then the slots
-// over them (see modulateRun); then the oscillators over the whole run into arrays, and the
-// mixer, the filter and the output stage in one loop over them (or, where the oscillators hold
-// their pitches for stretches of the run, each stretch in the steady run's one loop). What nothing
-// reads inside the run moves once for the whole run: the cutoff ramp and the counter (read on the
-// first sample), the arpeggio step (the run ends with it), the amplifier envelope (its own unit),
-// and, without modulation, the modulation envelope, the LFO and the ramps of the sources.
+// over them (see modulateRun); then the oscillators into arrays, and the mixer, the filter and
+// the output stage in one loop over them (or, where the oscillators hold their pitches for
+// stretches of the run, each stretch in the steady run's one loop). A run that goes on past the
+// filter updates takes each update's cutoff between its parts. What nothing reads inside the run
+// moves once for the whole run: the cutoff ramp and the counter (read at the run's first sample
+// and at each update), the arpeggio step (the run ends with it), the amplifier envelope (its own
+// unit), and, without modulation, the modulation envelope, the LFO and the ramps of the sources.
 template <typename Filter>
 [[gnu::always_inline]] inline void
 CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan plan,

@@ -99,11 +99,13 @@ public:
 
     // n samples from s into left and right, replacing or added to them, in runs of at most
     // longestRun (1..kLongestRun). A run ends where an element changes: the next filter update
-    // and the end of an arpeggio step. While modulation, glide or hard sync change something
-    // every sample, the run takes each sample's steps in turn. At longestRun kLongestRun, a
-    // steady voice (or one whose slots act only on the filter coefficients), and a changing one
-    // whose slots move only pitches and pulse widths without glide under a chain-bound filter,
-    // runs past the updates, up to kLongestSteadyRun.
+    // and the end of an arpeggio step. While modulation or glide change something every sample,
+    // the run takes each sample's steps in turn; slots whose sources hold (ramps at rest, a
+    // sustaining modulation envelope) count as settings, and hard sync at held pitches splits a
+    // steady run at its restarts. At longestRun kLongestRun, a steady voice (or one whose slots
+    // act only on the filter coefficients), and a changing one whose slots move only pitches and
+    // pulse widths without glide under a chain-bound filter, runs past the updates, up to
+    // kLongestSteadyRun.
     void render(const EngineSettings& s, float* left, float* right, int n, bool replacing,
                 int longestRun);
 
