@@ -3,8 +3,8 @@
 # dpf-plugins-vst) through the VST 2.4 interface and times rendering (every scenario against
 # Nekobi holding one note, in the same process), start-up (entry point to the end of the first
 # block, first and second instance, in fresh processes) and heap per instance. When the cross
-# builds exist, both DLLs render the same scenarios under wine in the same run, each beside a
-# process of the .so on the same core, and their ratio to it is printed.
+# builds exist, both DLLs render the same scenarios under wine in the same run, alternating with
+# the .so, and their ratio to it is printed.
 #
 #   bash bench/whole_binary.sh [PASSES]      after the native build (and the cross builds)
 #
@@ -33,16 +33,13 @@ done
 for pass in $(seq "$passes"); do
   pinned "$host" bench "$plugin" --peer "$peer" --bank "$bank" --programs "$programs" \
     > "$out/so.$pass"
-  # Each DLL's ratio is to the .so timed as it is, without rounds of the peer between, in a
-  # process that runs at the same time on the same core: the core's speed here changes within
-  # seconds, and the two processes then see the same speed (rounds are shorter than the
-  # scheduler's slice, and the medians keep the whole ones).
+  # The DLLs' ratios are to the .so timed as they are, without rounds of the peer between.
+  [[ ${#dlls[@]} -gt 0 ]] && pinned "$host" bench "$plugin" --bank "$bank" --programs "$programs" \
+    > "$out/alone.$pass"
   for arch in "${dlls[@]}"; do
-    pinned "$host" bench "$plugin" --bank "$bank" --programs "$programs" > "$out/alone.$arch.$pass" &
     WINEDEBUG=-all pinned wine "build-$arch/tools/test_host/tavorn-test-host.exe" bench \
       "build-$arch/vst/entry/TavornMicro.dll" --bank "$bank" --programs "$programs" \
       > "$out/$arch.$pass" 2>/dev/null
-    wait
   done
 done
 
@@ -72,7 +69,7 @@ def table(name):
     return rows
 
 so = table("so")
-alone = {arch: table(f"alone.{arch}") for arch in dlls}
+alone = table("alone") if dlls else {}
 wine = {arch: table(arch) for arch in dlls}
 head = "| scenario | ns/frame | ratio to Nekobi |" + "".join(f" {a} / .so |" for a in dlls)
 print("\n" + head + "\n|" + "---|" * (3 + len(dlls)))
@@ -81,7 +78,7 @@ for name, row in so.items():
     ns, ratio = statistics.median(row["ns"]), statistics.median(row["ratio"])
     label = name + (f" ({row['program']})" if name.startswith("program") else "")
     cells = "".join(
-        f" {statistics.median(wine[a][name]['ns']) / statistics.median(alone[a][name]['ns']):.2f} |"
+        f" {statistics.median(wine[a][name]['ns']) / statistics.median(alone[name]['ns']):.2f} |"
         for a in dlls)
     print(f"| {label} | {ns:.1f} | {ratio:.2f} |{cells}")
     if name.startswith("program"):
