@@ -316,6 +316,17 @@ struct ChangingRunSamples {
     const float* volume;  // gain = envelope x volume
     const float* panning; // right share
 
+    // The oscillators' samples osc over a run's level arrays r and envelope from their sample at.
+    template <typename Levels>
+    static ChangingRunSamples over(const float* const (&osc)[CVoice::kNumOscillators],
+                                   const Levels& r, const float* envelope, int at) {
+        return {{osc[0], osc[1], osc[2]},
+                {r.oscVolume[0] + at, r.oscVolume[1] + at, r.oscVolume[2] + at},
+                envelope + at,
+                r.volume + at,
+                r.panning + at};
+    }
+
     // The samples from sample k on.
     ChangingRunSamples from(int k) const {
         return {{osc[0] + k, osc[1] + k, osc[2] + k},
@@ -923,12 +934,8 @@ CVoice::renderChangingRun(const EngineSettings& s, ModWorkingValues& w, RunPlan 
             renderChangingOscillators(s, r, glided != nullptr ? glided + from : nullptr, tuning,
                                       out, from, n);
         }
-        const ChangingRunSamples samples = {
-            {out[0], out[1], out[2]},
-            {r.oscVolume[0] + from, r.oscVolume[1] + from, r.oscVolume[2] + from},
-            envelope + from,
-            r.volume + from,
-            r.panning + from};
+        const ChangingRunSamples samples =
+            ChangingRunSamples::over({out[0], out[1], out[2]}, r, envelope, from);
         renderFusedFromArraysRun(replacing, samples, s.ring, filter, left + from, right + from, n);
         if (i < updates.count)
             filter = updatedFilter(filter, updates, i);
@@ -1046,12 +1053,8 @@ CVoice::renderHeldStretches(const EngineSettings& s, RunValues& r, bool levelsMo
             fillRunLevels(s, r, at, from + n);
         if (envelopeHeld)
             std::fill(envelope + 1, envelope + run, envelope[0]);
-        const ChangingRunSamples samples = {
-            {out[0], out[1], out[2]},
-            {r.oscVolume[0] + at, r.oscVolume[1] + at, r.oscVolume[2] + at},
-            envelope + at,
-            r.volume + at,
-            r.panning + at};
+        const ChangingRunSamples samples =
+            ChangingRunSamples::over({out[0], out[1], out[2]}, r, envelope, at);
         renderFusedFromArraysOverUpdates(replacing, samples, s.ring, filter,
                                          updates.within(at, from + n), left + at, right + at,
                                          n - done);
